@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "sql/tz_native_library_loader.h"
+
+namespace zered {
+
+// The MySQL client library's entry points, in the order of the loader's name table.
+enum TZMySQLEntryPoint : int {
+#define ZERED_MYSQL_ENTRY(name) ep_##name,
+#include "sql/tz_mysql_entry_points.inc"
+#undef ZERED_MYSQL_ENTRY
+  kMySQLEntryPointCount
+};
+
+using TZMySQLEntryPoints = std::array<void*, kMySQLEntryPointCount>;
+
+// Loads the MySQL client library and looks up its entry points by name; a missing one stays
+// nullptr. At its destruction (program end) a loaded loader calls mysql_server_end when the
+// library exports it and unloads the library.
+class TZMySQLNativeLibraryLoader : public TZNativeLibraryLoader {
+ public:
+  using TZNativeLibraryLoader::TZNativeLibraryLoader;
+  ~TZMySQLNativeLibraryLoader() override;
+
+  // The exported names, in table order.
+  static const char* EntryPointName(int index);
+
+  // Valid once Loaded().
+  const TZMySQLEntryPoints& EntryPoints() const { return entry_points_; }
+  // mysql_set_local_infile_handler, outside the name table; nullptr when not exported.
+  void* LocalInfileHandlerEntryPoint() const { return local_infile_handler_; }
+
+  void FreeNativeLibrary() override;
+
+ protected:
+  void LoadApi() override;
+
+ private:
+  TZMySQLEntryPoints entry_points_{};
+  void* local_infile_handler_ = nullptr;
+};
+
+// The process-wide loaders of the four driver variants. Candidate names: on Windows the
+// vendor DLL names; elsewhere the shared objects of MariaDB Connector/C and libmysqlclient.
+TZMySQLNativeLibraryLoader& MySQL5LibraryLoader();
+TZMySQLNativeLibraryLoader& MySQL5EmbeddedLibraryLoader();
+TZMySQLNativeLibraryLoader& MySQL41LibraryLoader();
+TZMySQLNativeLibraryLoader& MySQL41EmbeddedLibraryLoader();
+
+}  // namespace zered
