@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace zered {
+
+enum class MessageIcon { kError, kWarning };
+
+// Shows a modal message box with one "OK" button and returns when it is dismissed. The window
+// shows its failure and completion boxes through it, so tests can observe them.
+class MessagePresenter {
+ public:
+  virtual ~MessagePresenter() = default;
+  virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text,
+                           MessageIcon icon) = 0;
+};
+
+}  // namespace zered
