@@ -138,7 +138,6 @@ void TDbf::Open() {
     file_->SetUseCodePage(translator_.UseCodePage());
     const auto record_size = static_cast<size_t>(file_->RecordSize());
     current_.assign(record_size, ' ');
-    scratch_.assign(record_size, ' ');
     cursor_ = std::make_unique<TDbfCursor>(*file_);
     First();
   } catch (...) {
@@ -196,20 +195,21 @@ void TDbf::DestroyOpenState() {
     file_.reset();
   }
   current_.clear();
-  scratch_.clear();
   language_id_ = 0;
 }
 
 bool TDbf::FetchNextVisible() {
   while (cursor_->Next()) {
     const int recno = cursor_->PhysicalRecNo();
-    if (!file_->ReadRecord(recno, scratch_.data())) {
+    const char* record = file_->ReadAheadRecord(recno, cursor_->KnownCount());
+    if (record == nullptr) {
       // The file got shorter since its size was last asked: there is no such record.
       cursor_->Last();
       return false;
     }
-    if (scratch_[0] == '*' && !show_deleted_) continue;
-    std::swap(current_, scratch_);
+    if (record[0] == '*' && !show_deleted_) continue;
+    // Copied only now, so that a move that finds no visible record keeps the current one.
+    current_.assign(record, current_.size());
     current_recno_ = recno;
     has_record_ = true;
     return true;
@@ -221,6 +221,8 @@ void TDbf::First() {
   CheckActive();
   has_record_ = false;
   current_recno_ = 0;
+  // A new walk reads the records anew: their values are those of the moment it reaches them.
+  file_->DiscardReadAhead();
   cursor_->First();
   const bool found = FetchNextVisible();
   bof_ = true;
@@ -232,8 +234,13 @@ void TDbf::Next() {
   if (eof_) return;
   if (FetchNextVisible()) {
     bof_ = false;
-  } else {
-    eof_ = true;
+    return;
+  }
+  eof_ = true;
+  // A record given out from a block read before the file was cut is not in the file any
+  // more: the walk must not end as if it had been complete.
+  if (has_record_ && cursor_->KnownCount() < current_recno_) {
+    Fail(Format("Table file got shorter while being read: record %d is gone", current_recno_));
   }
 }
 
