@@ -13,23 +13,31 @@ namespace zered {
 
 namespace {
 
+char UpperCaseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The field lookup's hash: the length and three letters (first, middle, last) in upper case,
+// so that names equal but for case hash alike, at the same small cost for any name.
+uint64_t NameHash(std::string_view name) {
+  uint64_t hash = name.size();
+  if (!name.empty()) {
+    hash = hash * 257 + static_cast<uint8_t>(UpperCaseLetter(name.front()));
+    hash = hash * 257 + static_cast<uint8_t>(UpperCaseLetter(name[name.size() / 2]));
+    hash = hash * 257 + static_cast<uint8_t>(UpperCaseLetter(name.back()));
+  }
+  return hash * 0x9E3779B97F4A7C15u;
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
+    if (a[i] != b[i] && UpperCaseLetter(a[i]) != UpperCaseLetter(b[i])) return false;
   }
   return true;
 }
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper) c = UpperCaseLetter(c);
   return upper;
 }
 
@@ -176,6 +184,16 @@ void TDbf::BuildFields() {
     if (field == nullptr) throw EDbfError("Invalid DBF file.");
     fields_.push_back(std::move(field));
   }
+  // Open addressing with at least half of the slots free, so that every probe ends.
+  field_slot_bits_ = 1;
+  while ((size_t{1} << field_slot_bits_) < 2 * fields_.size()) ++field_slot_bits_;
+  const size_t mask = (size_t{1} << field_slot_bits_) - 1;
+  field_slots_.assign(mask + 1, FieldSlot{});
+  for (const auto& field : fields_) {
+    size_t slot = NameHash(field->FieldName()) >> (64 - field_slot_bits_);
+    while (field_slots_[slot].field != nullptr) slot = (slot + 1) & mask;
+    field_slots_[slot] = {field->FieldName(), field.get()};
+  }
 }
 
 void TDbf::Close() {
@@ -189,6 +207,7 @@ void TDbf::DestroyOpenState() {
   eof_ = true;
   bof_ = true;
   fields_.clear();
+  field_slots_.clear();
   cursor_.reset();
   if (file_ != nullptr) {
     file_->Close();
@@ -247,10 +266,14 @@ void TDbf::Next() {
 int TDbf::RecordCount() const { return Active() ? file_->RecordCount() : 0; }
 
 TField* TDbf::FindField(std::string_view name) const {
-  for (const auto& field : fields_) {
-    if (EqualsIgnoreCase(field->FieldName(), name)) return field.get();
+  // Open made the names unique ignoring case, so the one match is the first in table order.
+  if (field_slots_.empty()) return nullptr;
+  const size_t mask = field_slots_.size() - 1;
+  for (size_t slot = NameHash(name) >> (64 - field_slot_bits_);; slot = (slot + 1) & mask) {
+    const FieldSlot& candidate = field_slots_[slot];
+    if (candidate.field == nullptr) return nullptr;
+    if (EqualsIgnoreCase(candidate.name, name)) return candidate.field;
   }
-  return nullptr;
 }
 
 TField& TDbf::FieldByName(std::string_view name) const {

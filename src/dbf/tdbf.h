@@ -110,8 +110,8 @@ class TDbf : public TDataSet {
   // no current record.
   int RecNo() const { return has_record_ ? current_recno_ : 0; }
 
-  // The first field whose name equals `name` ignoring case. Throws "Field '%s' not found"
-  // with the name as given. The reference is valid until Close.
+  // The first field whose name equals `name` ignoring case, found by a hash of the name.
+  // Throws "Field '%s' not found" with the name as given. The reference is valid until Close.
   TField& FieldByName(std::string_view name) const;
   // nullptr when there is none.
   TField* FindField(std::string_view name) const;
@@ -157,6 +157,13 @@ class TDbf : public TDataSet {
   std::unique_ptr<TDbfFile> file_;
   std::unique_ptr<TDbfCursor> cursor_;
   std::vector<std::unique_ptr<TField>> fields_;
+  // The field lookup: the fields by a hash of the upper-case name; a free slot has none.
+  struct FieldSlot {
+    std::string_view name;
+    TField* field = nullptr;
+  };
+  std::vector<FieldSlot> field_slots_;
+  int field_slot_bits_ = 1;
   TDbfTranslator translator_;
   int language_id_ = 0;
   // The record image.

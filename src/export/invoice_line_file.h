@@ -31,7 +31,7 @@ class TInvoiceLineFile {
 
  private:
   TAtomicFileWriter writer_;
-  char decimal_separator_;
+  char number_separator_;  // the decimal separator that numbers are written with
   std::string line_;  // reused for every record
   std::string text_;  // reused for every text value
 };

@@ -243,6 +243,21 @@ TEST_F(CursorTest, FieldLookupIgnoresCase) {
   }
 }
 
+TEST_F(CursorTest, FieldLookupFindsEveryFieldOfAWideTable) {
+  DbfBuilder builder;
+  for (int i = 1; i <= 300; ++i) builder.Field("F" + std::to_string(i), 'C', 1);
+  OpenTable(builder.Record(std::string(300, 'x')));
+  std::string wrong;
+  for (int i = 1; i <= 300; ++i) {
+    const TField* field = dbf_.FindField("f" + std::to_string(i));
+    if (field == nullptr || field->FieldNo() != i) wrong += std::to_string(i) + " ";
+  }
+  EXPECT_EQ(wrong, "");
+  for (const char* name : {"F0", "F301", "F", "F1X", "", "F 1"}) {
+    EXPECT_EQ(dbf_.FindField(name), nullptr) << name;
+  }
+}
+
 TEST_F(CursorTest, RepeatedFieldNamesAreNumbered) {
   struct Case {
     std::vector<std::string> names;
