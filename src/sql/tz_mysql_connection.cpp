@@ -1,5 +1,7 @@
 #include "sql/tz_mysql_connection.h"
 
+#include <cstdint>
+
 #include "base/conversions.h"
 #include "base/exceptions.h"
 #include "base/format.h"
@@ -12,6 +14,11 @@ namespace zered {
 namespace {
 
 constexpr int kDefaultPort = 3306;
+// The network buffer of the MariaDB command-line client (its --net-buffer-length), twice the
+// library's default. The library fills the buffer with the local file of LOAD DATA LOCAL
+// before it sends it, so with compression each buffer is one compressed packet and pays one
+// zlib set-up: 8 KiB packets cost about a quarter more of the sender's time than 16 KiB.
+constexpr uint64_t kNetBufferLength = 16384;
 
 bool InfoIsTrue(const TextLines& info, std::string_view name) {
   return IsTrueText(InfoValue(info, name));
@@ -127,6 +134,13 @@ void TZMySQLConnection::Open() {
     for (int bit = 0; bit < kMySQLClientOptionCount; ++bit) {
       if (InfoIsTrue(info_, MySQLClientOptionName(bit))) client_flag |= uint32_t{1} << bit;
     }
+
+    // Client libraries read the argument as an unsigned long or a size_t, 4 or 8 bytes on
+    // 64-bit Windows; a little-endian 8-byte value reads as the same number either way. In
+    // Connector/C the size is process-wide and taken when a connection is made. A library
+    // without the option keeps its own size.
+    const uint64_t net_buffer_length = kNetBufferLength;
+    plain_driver_.SetOptions(handle_, MYSQL_OPT_NET_BUFFER_LENGTH, &net_buffer_length);
 
     // LOAD DATA LOCAL INFILE is allowed, but every file request of the server passes the
     // gate, which serves only the file the executing statement names. Without a handler
