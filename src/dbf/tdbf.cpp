@@ -66,6 +66,13 @@ std::string NormalizeAbsolute(std::string_view path) {
   return result;
 }
 
+// Fields serials are unique in the process, so that no two cursors, not even one created
+// where another was destroyed, ever share one.
+uint64_t NextFieldsSerial() {
+  static uint64_t serial = 0;
+  return ++serial;
+}
+
 TPagedFileMode FileMode(bool read_only, bool exclusive) {
   if (read_only) return pfReadOnly;
   return exclusive ? pfExclusiveOpen : pfReadWriteOpen;
@@ -88,7 +95,8 @@ int DefinitionSize(const TDbfFieldDef& def) {
 TDbf::TDbf(std::string name)
     : name_(std::move(name)),
       settings_(SystemFormatSettings()),
-      globals_(&TDbfGlobals::Instance()) {}
+      globals_(&TDbfGlobals::Instance()),
+      fields_serial_(NextFieldsSerial()) {}
 
 TDbf::~TDbf() { DestroyOpenState(); }
 
@@ -155,6 +163,7 @@ void TDbf::Open() {
 }
 
 void TDbf::BuildFields() {
+  fields_serial_ = NextFieldsSerial();
   TDbfFieldDefs& defs = file_->FieldDefs();
   std::unordered_set<std::string> taken;
   fields_.reserve(static_cast<size_t>(defs.Count()));
@@ -206,6 +215,7 @@ void TDbf::DestroyOpenState() {
   current_recno_ = 0;
   eof_ = true;
   bof_ = true;
+  fields_serial_ = NextFieldsSerial();
   fields_.clear();
   field_slots_.clear();
   cursor_.reset();

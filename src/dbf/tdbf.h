@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -116,6 +117,10 @@ class TDbf : public TDataSet {
   // nullptr when there is none.
   TField* FindField(std::string_view name) const;
   int FieldCount() const { return static_cast<int>(fields_.size()); }
+  // Changes whenever field objects are created or destroyed (every Open and Close), and no
+  // other cursor of the process ever has the same: while it stays the same, FieldByName gives
+  // the same field for the same name, so a caller may keep what it found.
+  uint64_t FieldsSerial() const { return fields_serial_; }
   TField& Fields(int index) const { return *fields_[static_cast<size_t>(index)]; }
 
   // Header byte 29 of the open table.
@@ -157,6 +162,7 @@ class TDbf : public TDataSet {
   std::unique_ptr<TDbfFile> file_;
   std::unique_ptr<TDbfCursor> cursor_;
   std::vector<std::unique_ptr<TField>> fields_;
+  uint64_t fields_serial_;
   // The field lookup: the fields by a hash of the upper-case name; a free slot has none.
   struct FieldSlot {
     std::string_view name;

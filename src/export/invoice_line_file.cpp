@@ -1,5 +1,6 @@
 #include "export/invoice_line_file.h"
 
+#include <array>
 #include <string_view>
 
 #include "base/date_format.h"
@@ -25,6 +26,28 @@ void AppendEscaped(std::string& line, std::string_view text) {
   line.append(text.data() + plain, text.size() - plain);
 }
 
+enum TValueForm { kText, kDate, kNumber };
+
+struct TInvoiceField {
+  std::string_view name;  // "id" as the program has always asked for it, the others upper case
+  TValueForm form;
+};
+
+// The line's first eleven fields, in their order.
+constexpr std::array<TInvoiceField, 11> kInvoiceFields = {{
+    {"id", kText},
+    {"CISLO", kText},
+    {"VARSYM", kText},
+    {"DATUM", kDate},
+    {"DATSPLAT", kDate},
+    {"DATLIKV", kDate},
+    {"KCCELKEM", kNumber},
+    {"KCLIKV", kNumber},
+    {"CMCELKEM", kNumber},
+    {"ICO", kText},
+    {"DIC", kText},
+}};
+
 }  // namespace
 
 // A number's text holds no "," but as its decimal separator, so writing "." in its place is
@@ -34,31 +57,32 @@ TInvoiceLineFile::TInvoiceLineFile(std::string path, char decimal_separator)
       number_separator_(decimal_separator == ',' ? '.' : decimal_separator) {}
 
 void TInvoiceLineFile::AddRecord(TDbf& table, char type_letter) {
+  // The fields found for the table's current field objects are kept: a lookup by the same
+  // name would find the same field until the table is closed or opened again. Each is looked
+  // up when its value is first read, so a table without one fails at its first record, after
+  // the fields before it were read, and an empty table never asks for any.
+  if (table.FieldsSerial() != fields_serial_) {
+    fields_.fill(nullptr);
+    fields_serial_ = table.FieldsSerial();
+  }
   line_.clear();
-  const auto text = [&](std::string_view field_name) {
-    table.FieldByName(field_name).ReadText(text_);
-    AppendEscaped(line_, text_);
+  for (size_t i = 0; i < kInvoiceFields.size(); ++i) {
+    if (fields_[i] == nullptr) fields_[i] = &table.FieldByName(kInvoiceFields[i].name);
+    const TField& field = *fields_[i];
+    switch (kInvoiceFields[i].form) {
+      case kText:
+        field.ReadText(text_);
+        AppendEscaped(line_, text_);
+        break;
+      case kDate:
+        AppendIsoDate(line_, field.ReadDate());
+        break;
+      case kNumber:
+        AppendGeneral(line_, field.ReadNumber(), number_separator_);
+        break;
+    }
     line_ += '|';
-  };
-  const auto date = [&](std::string_view field_name) {
-    AppendIsoDate(line_, table.FieldByName(field_name).ReadDate());
-    line_ += '|';
-  };
-  const auto number = [&](std::string_view field_name) {
-    AppendGeneral(line_, table.FieldByName(field_name).ReadNumber(), number_separator_);
-    line_ += '|';
-  };
-  text("id");
-  text("CISLO");
-  text("VARSYM");
-  date("DATUM");
-  date("DATSPLAT");
-  date("DATLIKV");
-  number("KCCELKEM");
-  number("KCLIKV");
-  number("CMCELKEM");
-  text("ICO");
-  text("DIC");
+  }
   line_ += type_letter;
   line_ += "|CZK\r\n";
   writer_.Write(line_);
