@@ -16,8 +16,9 @@ namespace {
 constexpr int kDefaultPort = 3306;
 // The network buffer of the MariaDB command-line client (its --net-buffer-length), twice the
 // library's default. The library fills the buffer with the local file of LOAD DATA LOCAL
-// before it sends it, so with compression each buffer is one compressed packet and pays one
-// zlib set-up: 8 KiB packets cost about a quarter more of the sender's time than 16 KiB.
+// before it sends it, so with compression each buffer is one compressed packet: the file
+// goes in half as many packets, each with one zlib set-up and one system call, as the
+// client sends it.
 constexpr uint64_t kNetBufferLength = 16384;
 
 bool InfoIsTrue(const TextLines& info, std::string_view name) {
