@@ -270,9 +270,20 @@ echo "sa2.txt: $lines lines, $bytes bytes; in the run log: IN $run_in, OUT $run_
 median_ours=$(median ${walls[ours]}) median_send=$(median ${sends[ours]})
 # shellcheck disable=SC2086
 median_client=$(median ${walls[client]})
+# Each round runs ours and the client's next to each other, so the ratio of a round's two
+# runs sees much the same load on the machine; the median of those ratios is the steadier
+# figure where the load changes from round to round.
+# shellcheck disable=SC2206
+ours_walls=(${walls[ours]}) client_walls=(${walls[client]})
+round_ratios=()
+for ((i = 0; i < repeat; i++)); do
+  round_ratios+=("$(awk -v a="${ours_walls[i]}" -v b="${client_walls[i]}" 'BEGIN { printf "%.3f", a / b }')")
+done
 awk -v w="$median_ours" -v s="$median_send" -v c="$median_client" -v e="$export_best" \
-  -v bw="${best[ours]}" -v bs="$best_send" -v bc="${best[client]}" -v n="$repeat" 'BEGIN {
+  -v bw="${best[ours]}" -v bs="$best_send" -v bc="${best[client]}" -v n="$repeat" \
+  -v rr="$(median "${round_ratios[@]}")" -v all="${round_ratios[*]}" 'BEGIN {
   printf "median of %d     ours whole %.3f s, ours sending %.3f s, client %.3f s\n", n, w, s, c
+  printf "ratio ours / client, median of the rounds'"'"' ratios: whole run %.3f (rounds: %s)\n", rr, all
   printf "ratio ours / client, medians: whole run %.3f, sending part %.3f (target: whole run at most 1.03)\n", w / c, s / c
   printf "fastest of each  ours whole %.3f s, ours sending %.3f s, client %.3f s; ratio whole %.3f\n", bw, bs, bc, bw / bc
   printf "ours whole - sending (medians): %.3f s (start-up, reading, writing sa2.txt and proto.txt); export alone %.3f s\n", w - s, e
@@ -310,8 +321,8 @@ awk -F '\t' -v sides="${sides[*]}" '
   }' "$work/statements.tsv"
 
 # The load statement alone, sent by the client with compressed packets of each size: the
-# sending side's cost of the packet size, without the rest of the script. Our connection
-# sends 8 KiB packets (the client library's default), the client 16 KiB (its own default).
+# sending side's cost of the packet size, without the rest of the script. Our connection and
+# the client send 16 KiB packets; the client library's own default is 8 KiB.
 if [[ -n $load_buffers ]]; then
   printf "LOAD DATA LOCAL INFILE 'sa2.txt' INTO TABLE pohledavky2 CHARACTER SET cp1250 FIELDS TERMINATED BY \"|\";\n" \
     >"$work/load_only.sql"
