@@ -9,8 +9,9 @@
 # RECORDS_PER_TABLE: records in fap.dbf and in fav.dbf alike (500000, so 1,000,000 lines).
 # BUILD_FOLDER: a Release build folder (build-bench10); zered and bench_export are built there.
 # Environment:
-#   REPEAT   timed runs of each side, alternating ours and the client's (2; the fastest counts,
-#            since a shared machine only ever adds time)
+#   REPEAT   timed rounds (3); every round runs each side once, the order alternating from
+#            round to round, and each side's figure is the median of its rounds (the fastest is
+#            printed as well)
 #   PROFILE  1 (default): afterwards one more run of ours under perf and one with call graphs
 #            at PROFILE_RECORDS (20000) records per table (callgrind there when perf is
 #            missing), and the top of the profiles
@@ -20,6 +21,8 @@
 #            compressed packets of each size (its own default is 16384)
 #   LOAD_BUFFERS  packet sizes for timing the load statement alone with the client
 #            ("8192 16384 65536"; empty to skip)
+#   ZERED_BASELINE  another zered executable (an earlier build) to time as the side "before",
+#            in a program folder of its own
 #   ZERED_LOCALE  the locale names our process runs under (cs_CZ.UTF-8: ANSI code page 1250,
 #            decimal comma and day.month.year dates, as on the machines the program serves)
 #   RUN_TIMEOUT  seconds a run may take before it counts as failed (900); a failed
@@ -40,7 +43,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 records=${1:-500000}
 build=${2:-$root/build-bench10}
-repeat=${REPEAT:-2}
+repeat=${REPEAT:-3}
 profile=${PROFILE:-1}
 profile_records=${PROFILE_RECORDS:-20000}
 locale_name=${ZERED_LOCALE:-cs_CZ.UTF-8}
@@ -48,6 +51,7 @@ run_timeout=${RUN_TIMEOUT:-900}
 same_session=${SAME_SESSION:-1}
 net_buffers=${CLIENT_NET_BUFFERS:-}
 load_buffers=${LOAD_BUFFERS-8192 16384 65536}
+baseline=${ZERED_BASELINE:-}
 
 [[ $records =~ ^[0-9]+$ ]] || { echo "records per table must be a number: $records" >&2; exit 2; }
 [[ $repeat =~ ^[1-9][0-9]*$ ]] || { echo "REPEAT must be a positive number: $repeat" >&2; exit 2; }
@@ -104,10 +108,19 @@ lay_out_program() {
 }
 lay_out_program "$program" "$tables"
 rm -f "$program/bin/proto.txt" "$program/bin/sa.txt" "$program/bin/sa2.txt"
+if [[ -n $baseline ]]; then
+  [[ -x $baseline ]] || { echo "ZERED_BASELINE is no program: $baseline" >&2; exit 2; }
+  lay_out_program "$work/program_before" "$tables"
+  cp "$baseline" "$work/program_before/bin/zered"
+  rm -f "$work/program_before/bin/proto.txt"
+fi
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 smaller() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
+# The median of the numbers given.
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 }
+  END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 mtime() { stat -c '%.9Y' "$1"; }
 rows() { "${client[@]}" -N velbor -e "SELECT COUNT(*) FROM $1"; }
 # Appends the statements of the last script run (the session that sent "commit" last),
@@ -184,17 +197,19 @@ run_client() {
 # opens (autocommit off, so the script's statements up to each TRUNCATE and up to its commit
 # form one transaction, where the client's own session commits every statement); client_nbN,
 # the client with a network buffer of N bytes (the size of each compressed packet it sends).
-# Prints the side's columns and keeps its fastest wall time in best[side].
-declare -A best=()
+# before: the baseline executable as ours. Prints the side's columns and keeps its fastest
+# wall time in best[side], all its wall times in walls[side].
+declare -A best=() walls=() sends=()
 time_side() {
   local side=$1 server_s wall
   case "$side" in
-    ours)
-      run_ours "$program"
-      server_s=$(server_statements ours)
+    ours | before)
+      if [[ $side == ours ]]; then run_ours "$program"; else run_ours "$work/program_before"; fi
+      server_s=$(server_statements "$side")
       wall=$run_wall
-      best_send=$(smaller "$best_send" "$run_send")
-      printf '%-14s %10.3f %10.3f %10.2f %10.3f %10.1f\n' ours "$run_wall" "$run_send" "$run_cpu" \
+      [[ $side == ours ]] && best_send=$(smaller "$best_send" "$run_send")
+      sends[$side]+=" $run_send"
+      printf '%-14s %10.3f %10.3f %10.2f %10.3f %10.1f\n' "$side" "$run_wall" "$run_send" "$run_cpu" \
         "$server_s" "$(awk -v k="$run_rss_kib" 'BEGIN { print k / 1024 }')"
       ;;
     client*)
@@ -210,6 +225,7 @@ time_side() {
       ;;
   esac
   best[$side]=$(smaller "${best[$side]:-}" "$wall")
+  walls[$side]+=" $wall"
 }
 
 # --- timed runs ------------------------------------------------------------------------------
@@ -220,6 +236,7 @@ echo "wall_s: the whole process; send_s: from writing sa.txt to writing proto.tx
 echo "cpu_s: user + system of the process; server_s: the script's statements on the server"
 sides=(ours client)
 [[ $same_session == 1 ]] && sides+=(client_ac0)
+[[ -n $baseline ]] && sides+=(before)
 for size in $net_buffers; do
   [[ $size =~ ^[0-9]+$ ]] || fail "CLIENT_NET_BUFFERS holds a size that is no number: $size"
   sides+=("client_nb$size")
@@ -249,20 +266,44 @@ done
 
 echo
 echo "sa2.txt: $lines lines, $bytes bytes; in the run log: IN $run_in, OUT $run_out"
-awk -v w="${best[ours]}" -v s="$best_send" -v c="${best[client]}" -v e="$export_best" 'BEGIN {
-  printf "best of each     ours whole %.3f s, ours sending %.3f s, client %.3f s, export alone %.3f s\n", w, s, c, e
-  printf "ratio ours / client: whole run %.2f, sending part %.2f (target: at most 1.10)\n", w / c, s / c
-  printf "ours whole - sending: %.3f s (start-up, reading, writing sa2.txt and proto.txt); export alone %.3f s\n", w - s, e
+# shellcheck disable=SC2086
+median_ours=$(median ${walls[ours]}) median_send=$(median ${sends[ours]})
+# shellcheck disable=SC2086
+median_client=$(median ${walls[client]})
+# Each round runs ours and the client's next to each other, so the ratio of a round's two
+# runs sees much the same load on the machine; the median of those ratios is the steadier
+# figure where the load changes from round to round.
+# shellcheck disable=SC2206
+ours_walls=(${walls[ours]}) client_walls=(${walls[client]})
+round_ratios=()
+for ((i = 0; i < repeat; i++)); do
+  round_ratios+=("$(awk -v a="${ours_walls[i]}" -v b="${client_walls[i]}" 'BEGIN { printf "%.3f", a / b }')")
+done
+awk -v w="$median_ours" -v s="$median_send" -v c="$median_client" -v e="$export_best" \
+  -v bw="${best[ours]}" -v bs="$best_send" -v bc="${best[client]}" -v n="$repeat" \
+  -v rr="$(median "${round_ratios[@]}")" -v all="${round_ratios[*]}" 'BEGIN {
+  printf "median of %d     ours whole %.3f s, ours sending %.3f s, client %.3f s\n", n, w, s, c
+  printf "ratio ours / client, median of the rounds'"'"' ratios: whole run %.3f (rounds: %s)\n", rr, all
+  printf "ratio ours / client, medians: whole run %.3f, sending part %.3f (target: whole run at most 1.03)\n", w / c, s / c
+  printf "fastest of each  ours whole %.3f s, ours sending %.3f s, client %.3f s; ratio whole %.3f\n", bw, bs, bc, bw / bc
+  printf "ours whole - sending (medians): %.3f s (start-up, reading, writing sa2.txt and proto.txt); export alone %.3f s\n", w - s, e
 }'
 for side in "${sides[@]:2}"; do
-  awk -v side="$side" -v t="${best[$side]}" -v s="$best_send" \
-    'BEGIN { printf "%s best %.3f s; ratio ours sending / %s %.2f\n", side, t, side, s / t }'
+  # shellcheck disable=SC2086
+  awk -v side="$side" -v t="$(median ${walls[$side]})" -v w="$median_ours" \
+    'BEGIN { printf "%s median %.3f s; ratio ours whole / %s %.3f\n", side, t, side, w / t }'
 done
 echo
-echo "server time per statement, fastest run of each side (from the server's statement log):"
+echo "server time per statement, median of the runs of each side (from the server's statement log):"
 awk -F '\t' -v sides="${sides[*]}" '
+  function median(side, key,    k, m, i, j, t) {
+    m = count[side, key]
+    for (i = 1; i <= m; i++) t[i] = value[side, key, i]
+    for (i = 2; i <= m; i++) for (j = i; j > 1 && t[j - 1] > t[j]; j--) { k = t[j]; t[j] = t[j - 1]; t[j - 1] = k }
+    return (m % 2) ? t[(m + 1) / 2] : (t[m / 2] + t[m / 2 + 1]) / 2
+  }
   { key = $2; text[key] = $4
-    if (!(($1, key) in fastest) || $3 < fastest[$1, key]) fastest[$1, key] = $3
+    value[$1, key, ++count[$1, key]] = $3
     if ($2 > last) last = $2 }
   END {
     n = split(sides, side, " ")
@@ -271,7 +312,7 @@ awk -F '\t' -v sides="${sides[*]}" '
     printf "  statement\n"
     for (i = 1; i <= last; i++) {
       printf "  %3d", i
-      for (j = 1; j <= n; j++) { printf " %12.3f", fastest[side[j], i]; sum[j] += fastest[side[j], i] }
+      for (j = 1; j <= n; j++) { v = median(side[j], i); printf " %12.3f", v; sum[j] += v }
       printf "  %s\n", text[i]
     }
     printf "  sum"
@@ -280,8 +321,8 @@ awk -F '\t' -v sides="${sides[*]}" '
   }' "$work/statements.tsv"
 
 # The load statement alone, sent by the client with compressed packets of each size: the
-# sending side's cost of the packet size, without the rest of the script. Our connection
-# sends 8 KiB packets (the client library's default), the client 16 KiB (its own default).
+# sending side's cost of the packet size, without the rest of the script. Our connection and
+# the client send 16 KiB packets; the client library's own default is 8 KiB.
 if [[ -n $load_buffers ]]; then
   printf "LOAD DATA LOCAL INFILE 'sa2.txt' INTO TABLE pohledavky2 CHARACTER SET cp1250 FIELDS TERMINATED BY \"|\";\n" \
     >"$work/load_only.sql"

@@ -20,12 +20,17 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
+// Days of a common year before the first of each month, and of the whole year.
+constexpr int kDaysBefore[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+
+int DaysBefore(int year, int month) {
+  return kDaysBefore[month - 1] + (month > 2 && IsLeapYear(year) ? 1 : 0);
+}
+
 // Days since 1 January 0001 (that day being 1).
 int64_t DayNumber(int year, int month, int day) {
-  int64_t days = day;
-  for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
   const int64_t y = year - 1;
-  return days + y * 365 + y / 4 - y / 100 + y / 400;
+  return day + DaysBefore(year, month) + y * 365 + y / 4 - y / 100 + y / 400;
 }
 
 // Milliseconds of the value, rounded; false when the value is not a representable moment.
@@ -65,32 +70,33 @@ TDateTime CombineDateTime(TDateTime date, TDateTime time) {
 }
 
 DateParts DecodeDate(TDateTime value) {
-  int64_t ms = 0;
-  if (!ToMilliseconds(value, ms)) return {};
-  const int64_t day_number = ms / kMsPerDay + kDateDelta;
-  if (day_number < kFirstDay || day_number > kLastDay) return {};
-  // Civil date from a day count (400-year cycles of 146097 days).
-  int64_t n = day_number - 1;
-  int64_t year = 1 + 400 * (n / 146097);
-  n %= 146097;
-  int64_t centuries = n / 36524;
-  if (centuries == 4) centuries = 3;
-  year += 100 * centuries;
-  n -= centuries * 36524;
-  year += 4 * (n / 1461);
-  n %= 1461;
-  int64_t years = n / 365;
-  if (years == 4) years = 3;
-  year += years;
-  n -= years * 365;
-  DateParts parts;
-  parts.year = static_cast<int>(year);
-  parts.month = 1;
-  while (n >= DaysInMonth(parts.year, parts.month)) {
-    n -= DaysInMonth(parts.year, parts.month);
-    ++parts.month;
+  int64_t day_number = 0;
+  // A whole day, as every stored date is, needs no rounding to milliseconds.
+  if (value >= kFirstDay - kDateDelta && value <= kLastDay - kDateDelta &&
+      value == static_cast<double>(static_cast<int64_t>(value))) {
+    day_number = static_cast<int64_t>(value) + kDateDelta;
+  } else {
+    int64_t ms = 0;
+    if (!ToMilliseconds(value, ms)) return {};
+    day_number = ms / kMsPerDay + kDateDelta;
+    if (day_number < kFirstDay || day_number > kLastDay) return {};
   }
-  parts.day = static_cast<int>(n) + 1;
+  // Civil date from a day count, in years that begin on 1 March so that the leap day comes
+  // last: 400-year eras of 146097 days, then the year of the era, the day of that year and
+  // its month. Day 0 is 1 March of year 0, 306 days before 1 January 0001.
+  const auto z = static_cast<uint32_t>(day_number - 1 + 306);
+  const uint32_t era = z / 146097;
+  const uint32_t day_of_era = z - era * 146097;
+  const uint32_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const uint32_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const uint32_t month_from_march = (5 * day_of_year + 2) / 153;
+  DateParts parts;
+  parts.day = static_cast<int>(day_of_year - (153 * month_from_march + 2) / 5 + 1);
+  parts.month =
+      static_cast<int>(month_from_march < 10 ? month_from_march + 3 : month_from_march - 9);
+  parts.year = static_cast<int>(year_of_era + era * 400) + (parts.month <= 2 ? 1 : 0);
   return parts;
 }
 

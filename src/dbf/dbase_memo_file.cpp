@@ -38,7 +38,7 @@ void TDbaseMemoFile::ReadMemo(int64_t block, std::string& dest) {
   if (block <= 0 || block_size == 0) return;
   std::vector<uint8_t> data(block_size);
   uint64_t offset = PageOffset(block);
-  size_t got = ReadBlock(offset, data.data(), block_size);
+  size_t got = ReadAt(offset, data.data(), block_size);
   if (got == 0) return;
   std::fill(data.begin() + got, data.end(), 0);
 
@@ -49,7 +49,7 @@ void TDbaseMemoFile::ReadMemo(int64_t block, std::string& dest) {
     const uint64_t available = size > offset + 8 ? size - (offset + 8) : 0;
     const uint64_t length = std::min<uint64_t>(stored > 8 ? stored - 8 : 0, available);
     dest.resize(length);
-    dest.resize(ReadBlock(offset + 8, dest.data(), length));
+    dest.resize(ReadAt(offset + 8, dest.data(), length));
     return;
   }
 
@@ -69,7 +69,7 @@ void TDbaseMemoFile::ReadMemo(int64_t block, std::string& dest) {
     dest.append(data.begin(), data.end());
     const bool last_was_marker = data.back() == kEndMarker;
     offset += block_size;
-    got = ReadBlock(offset, data.data(), block_size);
+    got = ReadAt(offset, data.data(), block_size);
     if (got == 0) return;
     std::fill(data.begin() + got, data.end(), 0);
     if (last_was_marker && (data[0] == kEndMarker || data[0] == 0)) {

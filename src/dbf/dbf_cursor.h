@@ -22,6 +22,8 @@ class TDbfCursor {
   bool Prev();
 
   int PhysicalRecNo() const { return physical_recno_; }
+  // The record count that the cursor saw last.
+  int KnownCount() const { return known_count_; }
   void SetPhysicalRecNo(int recno) { physical_recno_ = recno; }
   // For a cursor in physical order, the physical record number and the file's record count.
   int SequentialRecNo() const { return physical_recno_; }

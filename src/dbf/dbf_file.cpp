@@ -95,6 +95,7 @@ void TDbfFile::Open() {
     ReadHeader(header_size, std::max(first_descriptor_end + 1, kMainHeaderSize));
     SetRecordSize(record_size);
     RecordCount();
+    read_ahead_ = std::make_unique<TRecordBlock>(*this, header_size, record_size);
 
     if (table_level_ == 7) {
       file_code_page_ = Level7LanguageDriverCodePage(
@@ -120,6 +121,7 @@ void TDbfFile::Open() {
 void TDbfFile::Close() {
   if (memo_file_) memo_file_->Close();
   memo_file_.reset();
+  read_ahead_.reset();
   CloseFile();
   field_defs_.Clear();
   null_field_ = -1;
@@ -133,15 +135,25 @@ int TDbfFile::RecordCount() {
   uint64_t count = size > header ? (size - header) / static_cast<uint64_t>(RecordSize()) : 0;
   count = std::min<uint64_t>(count, INT_MAX);
   if (LittleEndian32(Header() + 4) != count) PutLittleEndian32(Header() + 4, count);
+  // Records past the end that this call sees must never be served from an earlier read.
+  if (read_ahead_) read_ahead_->CutAt(static_cast<int>(count));
   return static_cast<int>(count);
 }
 
 bool TDbfFile::ReadRecord(int record, char* buffer) const {
   const size_t size = static_cast<size_t>(RecordSize());
   size_t got = 0;
-  if (record >= 1) got = ReadBlock(PageOffset(record), buffer, size);
+  if (record >= 1) got = ReadAt(PageOffset(record), buffer, size);
   if (got < size) std::memset(buffer + got, ' ', size - got);
   return got == size;
+}
+
+const char* TDbfFile::ReadAheadRecord(int record, int last) {
+  return read_ahead_ ? read_ahead_->Record(record, last) : nullptr;
+}
+
+void TDbfFile::DiscardReadAhead() {
+  if (read_ahead_) read_ahead_->Clear();
 }
 
 void TDbfFile::ReadMemo(int64_t block, std::string& dest) {

@@ -7,6 +7,7 @@
 #include "dbf/dbf_field_defs.h"
 #include "dbf/memo_file.h"
 #include "dbf/paged_file.h"
+#include "dbf/record_block.h"
 
 namespace zered {
 
@@ -51,13 +52,22 @@ class TDbfFile : public TPagedFile {
   const TDbfFieldDef* LockField() const;
 
   // The number of complete records, recomputed from the current file size on every call
-  // (0 when closed). The header's count is replaced in memory when it differs.
+  // (0 when closed). The header's count is replaced in memory when it differs. Records that
+  // the read-ahead holds beyond the count are dropped from it.
   int RecordCount();
 
   // Reads record `record` (1-based) into `buffer` of RecordSize() bytes with one positioned
   // read and no allocation; byte 0 is the deletion flag ('*' = deleted). Returns false when
   // the file does not hold the whole record; the missing bytes are then blanks.
   bool ReadRecord(int record, char* buffer) const;
+  // The RecordSize() bytes of record `record` (1-based), deletion flag first, from the
+  // read-ahead (TRecordBlock): a record it does not hold is read with the records after it,
+  // up to `last`, the last record the caller knows the file to hold. nullptr when the file
+  // does not hold the whole record, or when closed. The bytes stay valid until the next
+  // call, RecordCount or Close.
+  const char* ReadAheadRecord(int record, int last);
+  // Forgets the records read ahead: the next ReadAheadRecord reads from the file.
+  void DiscardReadAhead();
 
   // Replaces `dest` with the memo value starting at `block`: empty for block <= 0 or when
   // the table has no memo file.
@@ -79,6 +89,7 @@ class TDbfFile : public TPagedFile {
   int lock_field_ = -1;
   TDbfFieldDefs field_defs_;
   std::unique_ptr<TMemoFile> memo_file_;
+  std::unique_ptr<TRecordBlock> read_ahead_;
 };
 
 }  // namespace zered

@@ -142,15 +142,38 @@ int DatePart(std::string_view text) {
   return TryStrToInt(text, part) ? part : 1;
 }
 
+bool AllDigits(const char* p, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+  }
+  return true;
+}
+
+int Digits(const char* p, size_t size) {
+  int value = 0;
+  for (size_t i = 0; i < size; ++i) value = value * 10 + (p[i] - '0');
+  return value;
+}
+
 double DecodeDate(std::string_view t) {
-  // Positions beyond the end of the field count as blanks.
-  char digits[8];
-  std::memset(digits, ' ', sizeof digits);
-  std::memcpy(digits, t.data(), std::min(t.size(), sizeof digits));
-  const std::string_view all(digits, sizeof digits);
-  const int year = DatePart(all.substr(0, 4));
-  const int month = DatePart(all.substr(4, 2));
-  const int day = DatePart(all.substr(6, 2));
+  int year;
+  int month;
+  int day;
+  if (t.size() == 8 && AllDigits(t.data(), 8)) {
+    // A stored date as written: the parts read as the integer conversion would read them.
+    year = Digits(t.data(), 4);
+    month = Digits(t.data() + 4, 2);
+    day = Digits(t.data() + 6, 2);
+  } else {
+    // Positions beyond the end of the field count as blanks.
+    char digits[8];
+    std::memset(digits, ' ', sizeof digits);
+    std::memcpy(digits, t.data(), std::min(t.size(), sizeof digits));
+    const std::string_view all(digits, sizeof digits);
+    year = DatePart(all.substr(0, 4));
+    month = DatePart(all.substr(4, 2));
+    day = DatePart(all.substr(6, 2));
+  }
   double date = 0;
   if (!TryEncodeDate(year, month, day, date)) return 0;
   return date;
@@ -176,12 +199,31 @@ double DecodeFloat(std::string_view t, char decimal_separator) {
   return TryStrToFloat(std::string_view(copy, t.size()), decimal_separator, number) ? number : 0;
 }
 
+// Eight blanks at a time first: text fields are mostly padding.
+constexpr uint64_t kEightBlanks = 0x2020202020202020u;
+
+uint64_t Load64(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+std::string_view TrimTrailingBlanks(std::string_view t) {
+  while (t.size() >= 8 && Load64(t.data() + t.size() - 8) == kEightBlanks) t.remove_suffix(8);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return t;
+}
+
+std::string_view TrimLeadingBlanks(std::string_view t) {
+  while (t.size() >= 8 && Load64(t.data()) == kEightBlanks) t.remove_prefix(8);
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  return t;
+}
+
 TFieldValue DecodeText(std::string_view t, TFieldType wanted, char decimal_separator) {
   TFieldValue value;
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  if (wanted != ftString) {
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  }
+  t = TrimTrailingBlanks(t);
+  if (wanted != ftString) t = TrimLeadingBlanks(t);
   if (t.empty()) return value;
   switch (wanted) {
     case ftString:

@@ -25,13 +25,13 @@ void TFoxProMemoFile::ReadMemo(int64_t block, std::string& dest) {
   if (block <= 0 || BlockSize() == 0) return;
   const uint64_t start = PageOffset(block);
   uint8_t head[8] = {};
-  if (ReadBlock(start, head, sizeof head) == 0) return;
+  if (ReadAt(start, head, sizeof head) == 0) return;
   // The stored length is not trusted: the value never passes the end of the file.
   const uint64_t size = FileSize();
   const uint64_t available = size > start + 8 ? size - (start + 8) : 0;
   const uint64_t length = std::min<uint64_t>(BigEndian32(head + 4), available);
   dest.resize(length);
-  dest.resize(ReadBlock(start + 8, dest.data(), length));
+  dest.resize(ReadAt(start + 8, dest.data(), length));
 }
 
 }  // namespace zered

@@ -31,15 +31,20 @@ void TPagedFile::CloseFile() {
   record_size_ = 0;
 }
 
-size_t TPagedFile::ReadBlock(uint64_t offset, void* buffer, size_t size) const {
+size_t TPagedFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
   if (!file_ || size == 0) return 0;
   return file_->ReadAt(offset, buffer, size);
+}
+
+std::optional<size_t> TPagedFile::TryReadAt(uint64_t offset, void* buffer, size_t size) const {
+  if (!file_ || size == 0) return 0;
+  return file_->TryReadAt(offset, buffer, size);
 }
 
 void TPagedFile::ReadHeader(size_t header_size, size_t buffer_size) {
   header_size_ = static_cast<int>(header_size);
   header_.assign(std::max(header_size, buffer_size), 0);
-  ReadBlock(0, header_.data(), header_.size());
+  ReadAt(0, header_.data(), header_.size());
 }
 
 uint64_t TPagedFile::PageOffset(int64_t page) const {

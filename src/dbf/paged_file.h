@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/block_reader.h"
 #include "platform/files.h"
 
 namespace zered {
@@ -17,8 +18,8 @@ enum TPagedFileMode { pfReadOnly, pfReadWriteOpen, pfExclusiveOpen };
 
 // A file read in pages of `RecordSize()` bytes. Pages are counted from 1 after the header
 // (table file) or from 0 at the start of the file (memo file). Every read is one positioned
-// read; the header is kept in memory.
-class TPagedFile {
+// read; the header is kept in memory. Reads of a closed file, or of 0 bytes, read nothing.
+class TPagedFile : public IBlockReader {
  public:
   TPagedFile(std::string file_name, TPagedFileMode mode);
   virtual ~TPagedFile();
@@ -40,13 +41,15 @@ class TPagedFile {
   // The current file size (the file may grow while it is open); 0 when closed.
   uint64_t FileSize() const;
 
+  // IBlockReader
+  size_t ReadAt(uint64_t offset, void* buffer, size_t size) const override;
+  std::optional<size_t> TryReadAt(uint64_t offset, void* buffer, size_t size) const override;
+
  protected:
   // Opens the file read-only and shared. A missing file throws Exception
   // "Open: file not found: "%s"."; a file that cannot be opened throws EFOpenError.
   void OpenFile();
   void CloseFile();
-  // Reads up to `size` bytes at `offset`; returns how many were read.
-  size_t ReadBlock(uint64_t offset, void* buffer, size_t size) const;
   // Sets the header length and fills a header buffer of at least `buffer_size` bytes (and
   // at least `header_size`) from the start of the file; bytes beyond the end of the file
   // read as zero.

@@ -14,24 +14,39 @@ namespace zered {
 
 namespace {
 
+char UpperCaseLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The field lookup's hash: the length and three letters (first, middle, last) in upper case,
+// so that names equal but for case hash alike, at the same small cost for any name.
+uint64_t NameHash(std::string_view name) {
+  uint64_t hash = name.size();
+  if (!name.empty()) {
+    hash = hash * 257 + static_cast<uint8_t>(UpperCaseLetter(name.front()));
+    hash = hash * 257 + static_cast<uint8_t>(UpperCaseLetter(name[name.size() / 2]));
+    hash = hash * 257 + static_cast<uint8_t>(UpperCaseLetter(name.back()));
+  }
+  return hash * 0x9E3779B97F4A7C15u;
+}
+
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
+    if (a[i] != b[i] && UpperCaseLetter(a[i]) != UpperCaseLetter(b[i])) return false;
   }
   return true;
 }
 
 std::string UpperCase(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper) c = UpperCaseLetter(c);
   return upper;
+}
+
+// Fields serials are unique in the process, so that no two cursors, not even one created
+// where another was destroyed, ever share one.
+uint64_t NextFieldsSerial() {
+  static uint64_t serial = 0;
+  return ++serial;
 }
 
 TPagedFileMode FileMode(bool read_only, bool exclusive) {
@@ -56,7 +71,8 @@ int DefinitionSize(const TDbfFieldDef& def) {
 TDbf::TDbf(std::string name)
     : name_(std::move(name)),
       settings_(SystemFormatSettings()),
-      globals_(&TDbfGlobals::Instance()) {}
+      globals_(&TDbfGlobals::Instance()),
+      fields_serial_(NextFieldsSerial()) {}
 
 TDbf::~TDbf() { DestroyOpenState(); }
 
@@ -117,7 +133,6 @@ void TDbf::Open() {
     file_->SetUseCodePage(translator_.UseCodePage());
     const auto record_size = static_cast<size_t>(file_->RecordSize());
     current_.assign(record_size, ' ');
-    scratch_.assign(record_size, ' ');
     cursor_ = std::make_unique<TDbfCursor>(*file_);
     First();
   } catch (...) {
@@ -127,6 +142,7 @@ void TDbf::Open() {
 }
 
 void TDbf::BuildFields() {
+  fields_serial_ = NextFieldsSerial();
   TDbfFieldDefs& defs = file_->FieldDefs();
   std::unordered_set<std::string> taken;
   fields_.reserve(static_cast<size_t>(defs.Count()));
@@ -156,6 +172,16 @@ void TDbf::BuildFields() {
     if (field == nullptr) throw EDbfError("Invalid DBF file.");
     fields_.push_back(std::move(field));
   }
+  // Open addressing with at least half of the slots free, so that every probe ends.
+  field_slot_bits_ = 1;
+  while ((size_t{1} << field_slot_bits_) < 2 * fields_.size()) ++field_slot_bits_;
+  const size_t mask = (size_t{1} << field_slot_bits_) - 1;
+  field_slots_.assign(mask + 1, FieldSlot{});
+  for (const auto& field : fields_) {
+    size_t slot = NameHash(field->FieldName()) >> (64 - field_slot_bits_);
+    while (field_slots_[slot].field != nullptr) slot = (slot + 1) & mask;
+    field_slots_[slot] = {field->FieldName(), field.get()};
+  }
 }
 
 void TDbf::Close() {
@@ -168,27 +194,30 @@ void TDbf::DestroyOpenState() {
   current_recno_ = 0;
   eof_ = true;
   bof_ = true;
+  fields_serial_ = NextFieldsSerial();
   fields_.clear();
+  field_slots_.clear();
   cursor_.reset();
   if (file_ != nullptr) {
     file_->Close();
     file_.reset();
   }
   current_.clear();
-  scratch_.clear();
   language_id_ = 0;
 }
 
 bool TDbf::FetchNextVisible() {
   while (cursor_->Next()) {
     const int recno = cursor_->PhysicalRecNo();
-    if (!file_->ReadRecord(recno, scratch_.data())) {
+    const char* record = file_->ReadAheadRecord(recno, cursor_->KnownCount());
+    if (record == nullptr) {
       // The file got shorter since its size was last asked: there is no such record.
       cursor_->Last();
       return false;
     }
-    if (scratch_[0] == '*' && !show_deleted_) continue;
-    std::swap(current_, scratch_);
+    if (record[0] == '*' && !show_deleted_) continue;
+    // Copied only now, so that a move that finds no visible record keeps the current one.
+    current_.assign(record, current_.size());
     current_recno_ = recno;
     has_record_ = true;
     return true;
@@ -200,6 +229,8 @@ void TDbf::First() {
   CheckActive();
   has_record_ = false;
   current_recno_ = 0;
+  // A new walk reads the records anew: their values are those of the moment it reaches them.
+  file_->DiscardReadAhead();
   cursor_->First();
   const bool found = FetchNextVisible();
   bof_ = true;
@@ -211,18 +242,27 @@ void TDbf::Next() {
   if (eof_) return;
   if (FetchNextVisible()) {
     bof_ = false;
-  } else {
-    eof_ = true;
+    return;
+  }
+  eof_ = true;
+  // A record given out from a block read before the file was cut is not in the file any
+  // more: the walk must not end as if it had been complete.
+  if (has_record_ && cursor_->KnownCount() < current_recno_) {
+    Fail(Format("Table file got shorter while being read: record %d is gone", current_recno_));
   }
 }
 
 int TDbf::RecordCount() const { return Active() ? file_->RecordCount() : 0; }
 
 TField* TDbf::FindField(std::string_view name) const {
-  for (const auto& field : fields_) {
-    if (EqualsIgnoreCase(field->FieldName(), name)) return field.get();
+  // Open made the names unique ignoring case, so the one match is the first in table order.
+  if (field_slots_.empty()) return nullptr;
+  const size_t mask = field_slots_.size() - 1;
+  for (size_t slot = NameHash(name) >> (64 - field_slot_bits_);; slot = (slot + 1) & mask) {
+    const FieldSlot& candidate = field_slots_[slot];
+    if (candidate.field == nullptr) return nullptr;
+    if (EqualsIgnoreCase(candidate.name, name)) return candidate.field;
   }
-  return nullptr;
 }
 
 TField& TDbf::FieldByName(std::string_view name) const {

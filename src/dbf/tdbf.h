@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,9 +28,15 @@ enum TDbfOpenMode { omNormal, omAutoCreate, omTemporary };
 // ("Dbf1: Field 'IDX' not found"); the table file's failures pass through unchanged; a
 // table whose header or record length is 0 ends Open with the silent EAbort.
 //
-// Moving reads one record with one positioned read into the record image; field values are
-// decoded from that image, so they stay as read even when another process changes the file.
-// Nothing is allocated per record or per field lookup.
+// Moving copies the record into the record image; field values are decoded from that image,
+// so they stay as read even when another process changes the file. The records are read
+// ahead in blocks of at most 64 KiB (TRecordBlock), never past the record count last asked
+// of the file; First starts a walk with fresh reads. The record count follows the file's
+// size: it is asked again when a walk reaches the last record known, so records appended
+// meanwhile are visited. When the file gets shorter, the walk ends at its new end as soon as
+// the cursor sees it (a short read, or a record count below what was read ahead); when it
+// had already given out records past the new end (read before the cut), Next fails instead
+// of ending. Nothing is allocated per record or per field lookup.
 class TDbf : public TDataSet {
  public:
   // `name` is the component name that prefixes the cursor's messages; the program's
@@ -90,7 +97,9 @@ class TDbf : public TDataSet {
   // Moves to the first visible record. Throws "Cannot perform this operation on a closed
   // dataset" when closed.
   void First();
-  // Moves to the next visible record, or sets Eof() and keeps the current record.
+  // Moves to the next visible record, or sets Eof() and keeps the current record. Throws
+  // "Table file got shorter while being read: record %d is gone" when at the end the file
+  // holds fewer records than the number of the current record.
   void Next();
   // End-of-table and start-of-table.
   bool Eof() const { return eof_; }
@@ -102,12 +111,16 @@ class TDbf : public TDataSet {
   // no current record.
   int RecNo() const { return has_record_ ? current_recno_ : 0; }
 
-  // The first field whose name equals `name` ignoring case. Throws "Field '%s' not found"
-  // with the name as given. The reference is valid until Close.
+  // The first field whose name equals `name` ignoring case, found by a hash of the name.
+  // Throws "Field '%s' not found" with the name as given. The reference is valid until Close.
   TField& FieldByName(std::string_view name) const;
   // nullptr when there is none.
   TField* FindField(std::string_view name) const;
   int FieldCount() const { return static_cast<int>(fields_.size()); }
+  // Changes whenever field objects are created or destroyed (every Open and Close), and no
+  // other cursor of the process ever has the same: while it stays the same, FieldByName gives
+  // the same field for the same name, so a caller may keep what it found.
+  uint64_t FieldsSerial() const { return fields_serial_; }
   TField& Fields(int index) const { return *fields_[static_cast<size_t>(index)]; }
 
   // Header byte 29 of the open table.
@@ -149,12 +162,18 @@ class TDbf : public TDataSet {
   std::unique_ptr<TDbfFile> file_;
   std::unique_ptr<TDbfCursor> cursor_;
   std::vector<std::unique_ptr<TField>> fields_;
+  uint64_t fields_serial_;
+  // The field lookup: the fields by a hash of the upper-case name; a free slot has none.
+  struct FieldSlot {
+    std::string_view name;
+    TField* field = nullptr;
+  };
+  std::vector<FieldSlot> field_slots_;
+  int field_slot_bits_ = 1;
   TDbfTranslator translator_;
   int language_id_ = 0;
-  // The record image, and a second buffer that a move reads into, so that a failed move
-  // (deleted records up to the end) leaves the current record's bytes as they were.
+  // The record image.
   std::string current_;
-  std::string scratch_;
   bool has_record_ = false;
   int current_recno_ = 0;
   bool eof_ = true;

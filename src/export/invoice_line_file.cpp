@@ -1,6 +1,7 @@
 #include "export/invoice_line_file.h"
 
-#include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "base/date_format.h"
 #include "base/number_format.h"
@@ -10,60 +11,78 @@ namespace zered {
 namespace {
 
 // The load statement takes backslash as its escape character and ends fields at "|" and
-// lines at LF, so these bytes of a value would otherwise corrupt the row.
-void AppendEscaped(std::string& line, const std::string& text) {
-  for (char c : text) {
-    switch (c) {
-      case '\\':
-      case '|':
-        line += '\\';
-        line += c;
-        break;
-      case '\r':
-        line += "\\r";
-        break;
-      case '\n':
-        line += "\\n";
-        break;
-      default:
-        line += c;
-    }
+// lines at LF, so these bytes of a value would otherwise corrupt the row. The bytes between
+// them go in one piece.
+void AppendEscaped(std::string& line, std::string_view text) {
+  size_t plain = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\\' && c != '|' && c != '\r' && c != '\n') continue;
+    line.append(text.data() + plain, i - plain);
+    line += '\\';
+    line += c == '\r' ? 'r' : c == '\n' ? 'n' : c;
+    plain = i + 1;
   }
+  line.append(text.data() + plain, text.size() - plain);
 }
+
+enum TValueForm { kText, kDate, kNumber };
+
+struct TInvoiceField {
+  std::string_view name;  // "id" as the program has always asked for it, the others upper case
+  TValueForm form;
+};
+
+// The line's first eleven fields, in their order.
+constexpr std::array<TInvoiceField, 11> kInvoiceFields = {{
+    {"id", kText},
+    {"CISLO", kText},
+    {"VARSYM", kText},
+    {"DATUM", kDate},
+    {"DATSPLAT", kDate},
+    {"DATLIKV", kDate},
+    {"KCCELKEM", kNumber},
+    {"KCLIKV", kNumber},
+    {"CMCELKEM", kNumber},
+    {"ICO", kText},
+    {"DIC", kText},
+}};
 
 }  // namespace
 
+// A number's text holds no "," but as its decimal separator, so writing "." in its place is
+// the same as replacing every "," afterwards.
 TInvoiceLineFile::TInvoiceLineFile(std::string path, char decimal_separator)
-    : writer_(std::move(path)), decimal_separator_(decimal_separator) {}
+    : writer_(std::move(path)),
+      number_separator_(decimal_separator == ',' ? '.' : decimal_separator) {}
 
 void TInvoiceLineFile::AddRecord(TDbf& table, char type_letter) {
+  // The fields found for the table's current field objects are kept: a lookup by the same
+  // name would find the same field until the table is closed or opened again. Each is looked
+  // up when its value is first read, so a table without one fails at its first record, after
+  // the fields before it were read, and an empty table never asks for any.
+  if (table.FieldsSerial() != fields_serial_) {
+    fields_.fill(nullptr);
+    fields_serial_ = table.FieldsSerial();
+  }
   line_.clear();
-  const auto text = [&](const char* field_name) {
-    table.FieldByName(field_name).ReadText(text_);
-    AppendEscaped(line_, text_);
+  for (size_t i = 0; i < kInvoiceFields.size(); ++i) {
+    if (fields_[i] == nullptr) fields_[i] = &table.FieldByName(kInvoiceFields[i].name);
+    const TField& field = *fields_[i];
+    switch (kInvoiceFields[i].form) {
+      case kText:
+        field.ReadText(text_);
+        AppendEscaped(line_, text_);
+        break;
+      case kDate:
+        AppendIsoDate(line_, field.ReadDate());
+        break;
+      case kNumber:
+        AppendGeneral(line_, field.ReadNumber(), number_separator_);
+        break;
+    }
     line_ += '|';
-  };
-  const auto date = [&](const char* field_name) {
-    AppendIsoDate(line_, table.FieldByName(field_name).ReadDate());
-    line_ += '|';
-  };
-  const auto number = [&](const char* field_name) {
-    const auto start = static_cast<std::ptrdiff_t>(line_.size());
-    AppendGeneral(line_, table.FieldByName(field_name).ReadNumber(), decimal_separator_);
-    std::replace(line_.begin() + start, line_.end(), ',', '.');
-    line_ += '|';
-  };
-  text("id");
-  text("CISLO");
-  text("VARSYM");
-  date("DATUM");
-  date("DATSPLAT");
-  date("DATLIKV");
-  number("KCCELKEM");
-  number("KCLIKV");
-  number("CMCELKEM");
-  text("ICO");
-  text("DIC");
+  }
   line_ += type_letter;
   line_ += "|CZK\r\n";
   writer_.Write(line_);

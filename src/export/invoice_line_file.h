@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/files.h"
@@ -7,6 +9,7 @@
 namespace zered {
 
 class TDbf;
+class TField;
 
 // The invoice line file that the load script reads: one line per invoice record.
 inline constexpr char kInvoiceLineFileName[] = "sa2.txt";
@@ -31,9 +34,12 @@ class TInvoiceLineFile {
 
  private:
   TAtomicFileWriter writer_;
-  char decimal_separator_;
-  std::string line_;  // reused for every record
-  std::string text_;  // reused for every text value
+  char number_separator_;  // the decimal separator that numbers are written with
+  std::string line_;       // reused for every record
+  std::string text_;       // reused for every text value
+  // The eleven fields as found in the table whose fields serial is `fields_serial_`.
+  uint64_t fields_serial_ = 0;
+  std::array<const TField*, 11> fields_{};
 };
 
 }  // namespace zered

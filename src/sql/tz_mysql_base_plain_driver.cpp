@@ -9,14 +9,15 @@ namespace zered {
 
 namespace {
 
-// The system's option numbering mapped to the client library's; the two agree today, the map
-// keeps a differing library correct.
+// The system's option numbering mapped to the client library's; the first nine agree, the
+// map keeps a differing library correct.
 constexpr ::mysql_option kOptionMap[] = {
-    ::MYSQL_OPT_CONNECT_TIMEOUT, ::MYSQL_OPT_COMPRESS,      ::MYSQL_OPT_NAMED_PIPE,
-    ::MYSQL_INIT_COMMAND,        ::MYSQL_READ_DEFAULT_FILE, ::MYSQL_READ_DEFAULT_GROUP,
-    ::MYSQL_SET_CHARSET_DIR,     ::MYSQL_SET_CHARSET_NAME,  ::MYSQL_OPT_LOCAL_INFILE,
+    ::MYSQL_OPT_CONNECT_TIMEOUT,   ::MYSQL_OPT_COMPRESS,      ::MYSQL_OPT_NAMED_PIPE,
+    ::MYSQL_INIT_COMMAND,          ::MYSQL_READ_DEFAULT_FILE, ::MYSQL_READ_DEFAULT_GROUP,
+    ::MYSQL_SET_CHARSET_DIR,       ::MYSQL_SET_CHARSET_NAME,  ::MYSQL_OPT_LOCAL_INFILE,
+    ::MYSQL_OPT_NET_BUFFER_LENGTH,
 };
-static_assert(std::size(kOptionMap) == MYSQL_OPT_LOCAL_INFILE + 1);
+static_assert(std::size(kOptionMap) == MYSQL_OPT_NET_BUFFER_LENGTH + 1);
 
 constexpr const char* kOptionNames[] = {
     "MYSQL_OPT_CONNECT_TIMEOUT", "MYSQL_OPT_COMPRESS",      "MYSQL_OPT_NAMED_PIPE",

@@ -1,5 +1,7 @@
 #include "sql/tz_mysql_connection.h"
 
+#include <cstdint>
+
 #include "base/conversions.h"
 #include "base/exceptions.h"
 #include "base/format.h"
@@ -13,6 +15,12 @@ namespace {
 
 constexpr int kDefaultPort = 3306;
 constexpr int32_t kDefaultConnectTimeout = 20;  // seconds
+// The network buffer of the MariaDB command-line client (its --net-buffer-length), twice the
+// library's default. The library fills the buffer with the local file of LOAD DATA LOCAL
+// before it sends it, so with compression each buffer is one compressed packet: the file
+// goes in half as many packets, each with one zlib set-up and one system call, as the
+// client sends it.
+constexpr uint64_t kNetBufferLength = 16384;
 
 bool InfoIsTrue(const TextLines& info, std::string_view name) {
   return IsTrueText(InfoValue(info, name));
@@ -131,6 +139,13 @@ void TZMySQLConnection::Open() {
     for (int bit = 0; bit < kMySQLClientOptionCount; ++bit) {
       if (InfoIsTrue(info_, MySQLClientOptionName(bit))) client_flag |= uint32_t{1} << bit;
     }
+
+    // Client libraries read the argument as an unsigned long or a size_t, 4 or 8 bytes on
+    // 64-bit Windows; a little-endian 8-byte value reads as the same number either way. In
+    // Connector/C the size is process-wide and taken when a connection is made. A library
+    // without the option keeps its own size.
+    const uint64_t net_buffer_length = kNetBufferLength;
+    plain_driver_.SetOptions(handle_, MYSQL_OPT_NET_BUFFER_LENGTH, &net_buffer_length);
 
     // LOAD DATA LOCAL INFILE is allowed, but every file request of the server passes the
     // gate, which serves only the file the executing statement names. Without a handler

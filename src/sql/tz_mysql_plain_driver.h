@@ -24,6 +24,9 @@ enum TZMySQLOption : int {
   MYSQL_SET_CHARSET_DIR,
   MYSQL_SET_CHARSET_NAME,
   MYSQL_OPT_LOCAL_INFILE,
+  // The size of the client library's network buffer, hence of each packet it sends; the
+  // argument points to an unsigned integer.
+  MYSQL_OPT_NET_BUFFER_LENGTH,
 };
 inline constexpr int kMySQLOptionNameCount = 8;
 // "MYSQL_OPT_CONNECT_TIMEOUT", ... for the first kMySQLOptionNameCount options.

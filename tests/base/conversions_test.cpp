@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <random>
+#include <string>
 
 namespace zered {
 namespace {
@@ -98,6 +103,53 @@ TEST(TryStrToFloatTest, AcceptsOnlyTheGivenSeparator) {
     EXPECT_EQ(ok ? std::optional<double>(value) : std::nullopt, c.value)
         << c.text << " with " << c.separator;
   }
+}
+
+// Plain decimals, the amounts of the tables, are converted without strtod: the result must
+// be strtod's to the last bit, on both sides of every rounding step.
+TEST(TryStrToFloatTest, DecimalsGiveTheNearestDoubleAsStrtodDoes) {
+  ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  std::mt19937_64 random(2017);
+  std::vector<std::string> texts = {"9007199254740992",
+                                    "9007199254740993",
+                                    "9007199254740991.5",
+                                    "0.1",
+                                    "0.3",
+                                    "2.675",
+                                    "1.005",
+                                    "1000000000000000.125",
+                                    "-0",
+                                    "-0.0",
+                                    "0.000000000000000000001",
+                                    "1234567890123456789",
+                                    "12345678901234567890",
+                                    "4503599627370496.5",
+                                    "4503599627370497.5"};
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 19);
+    std::string text = random() % 5 == 0 ? "-" : "";
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+    const auto point = random() % (digits + 1);
+    if (point < static_cast<uint64_t>(digits)) text.insert(text.size() - point, ".");
+    texts.push_back(text);
+  }
+  int wrong = 0;
+  for (const std::string& text : texts) {
+    double ours = 7;
+    ASSERT_TRUE(TryStrToFloat(text, '.', ours)) << text;
+    const double theirs = std::strtod(text.c_str(), nullptr);
+    if (std::memcmp(&ours, &theirs, sizeof ours) != 0 && ++wrong < 10) {
+      ADD_FAILURE() << text << ": " << ours << " against strtod's " << theirs;
+    }
+    double comma = 7;
+    std::string with_comma = text;
+    if (const size_t at = with_comma.find('.'); at != std::string::npos) with_comma[at] = ',';
+    ASSERT_TRUE(TryStrToFloat(with_comma, ',', comma)) << with_comma;
+    if (std::memcmp(&comma, &theirs, sizeof comma) != 0 && ++wrong < 10) {
+      ADD_FAILURE() << with_comma << " with \",\": " << comma;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(IsTrueTextTest, KnowsTheTruthWords) {

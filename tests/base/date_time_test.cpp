@@ -27,6 +27,28 @@ TEST(DateTimeTest, EncodesAndDecodesDaysFromDayZero) {
   }
 }
 
+// Every day of the calendar, from 1 January 0001 to 31 December 9999: decoding gives the
+// date that follows the previous day's, and encoding it gives the day back.
+TEST(DateTimeTest, EveryDayOfTheCalendarDecodesToTheNextDate) {
+  DateParts previous = {0, 12, 31};
+  int wrong = 0;
+  for (int value = -693593; value <= 2958465 && wrong < 10; ++value) {
+    const DateParts parts = DecodeDate(value);
+    DateParts next = {previous.year, previous.month, previous.day + 1};
+    if (!IsValidDate(next.year, next.month, next.day)) next = {next.year, next.month + 1, 1};
+    if (next.month == 13) next = {next.year + 1, 1, 1};
+    double encoded = 0;
+    const bool valid = TryEncodeDate(parts.year, parts.month, parts.day, encoded);
+    if (parts.year != next.year || parts.month != next.month || parts.day != next.day || !valid ||
+        encoded != value) {
+      ADD_FAILURE() << "day " << value << " decodes to " << parts.year << "-" << parts.month << "-"
+                    << parts.day;
+      ++wrong;
+    }
+    previous = parts;
+  }
+}
+
 TEST(DateTimeTest, RejectsInvalidDates) {
   const int invalid[][3] = {{2017, 2, 29}, {1900, 2, 29}, {2100, 2, 29}, {2017, 2, 31},
                             {2017, 4, 31}, {2017, 13, 1}, {2017, 0, 1},  {2017, 1, 0},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -152,6 +153,80 @@ TEST_F(CursorTest, RecordValuesStayAsReadWhenTheFileChanges) {
   EXPECT_EQ(dbf_.FieldByName("N").ReadText(), "X");
 }
 
+// Another process cuts the table during a walk, at the record `cut_at`: the cursor never
+// gives a record made of bytes past the new end, nor, once it has seen the cut, a record
+// read before it that is no longer there. It ends the walk at the new end, or fails when it
+// had already given out records that are gone.
+TEST_F(CursorTest, AWalkOfATableCutMeanwhileEndsAtTheNewEndOrFails) {
+  // Records of 101 bytes: a read-ahead block of 64 KiB holds records 1 to 648.
+  constexpr int kRecords = 2000;
+  struct Case {
+    const char* name;
+    int cut_at;         // the record the walk is on when the file is cut
+    int kept;           // whole records left
+    int partial;        // bytes of a further record left
+    bool count;         // the record count is asked after the cut
+    bool regrown;       // and the file is then grown again to kRecords new records
+    int last_visited;   // the last record the walk gives
+    std::string error;  // the failure of the walk's last move, if any
+  } cases[] = {
+      {"cut seen by the record count", 10, 100, 0, true, false, 100, ""},
+      {"cut in a record", 10, 100, 50, true, false, 100, ""},
+      {"cut past the block", 10, 1000, 0, false, false, 1000, ""},
+      {"cut at the block's end", 10, 648, 0, false, false, 648, ""},
+      {"cut seen, then grown", 10, 100, 0, true, true, kRecords, ""},
+      {"cut unseen in the block", 10, 100, 0, false, false, 648,
+       "Dbf1: Table file got shorter while being read: record 648 is gone"},
+      {"last record cut after it was read", kRecords, kRecords - 1, 0, false, false, kRecords,
+       "Dbf1: Table file got shorter while being read: record 2000 is gone"},
+      {"emptied", 10, 0, 0, true, false, 10,
+       "Dbf1: Table file got shorter while being read: record 10 is gone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbf_.Close();
+    DbfBuilder table;
+    table.Field("N", 'C', 100);
+    for (int n = 1; n <= kRecords; ++n) table.Values({std::to_string(n)});
+    OpenTable(table);
+    const std::string path = folder_ + "t.dbf";
+    const uintmax_t header = table.HeaderSizeBuilt();
+    const uintmax_t record_size = table.RecordSize();
+
+    int last_visited = 0;
+    std::string error;
+    std::string wrong;  // records whose value is not what the file held when they were read
+    try {
+      for (dbf_.First(); !dbf_.Eof(); dbf_.Next()) {
+        const int recno = dbf_.RecNo();
+        if (recno != last_visited + 1) wrong += "gap before " + std::to_string(recno) + " ";
+        last_visited = recno;
+        const bool anew = c.regrown && recno > c.kept;
+        const std::string value = (anew ? "new " : "") + std::to_string(recno);
+        if (dbf_.FieldByName("N").ReadText() != value) wrong += std::to_string(recno) + " ";
+        if (recno != c.cut_at) continue;
+        std::filesystem::resize_file(path, header + c.kept * record_size + c.partial);
+        if (c.count) {
+          EXPECT_EQ(dbf_.RecordCount(), c.kept);
+        }
+        if (c.regrown) {
+          std::filesystem::resize_file(path, header + c.kept * record_size);
+          std::ofstream out(path, std::ios::binary | std::ios::app);
+          for (int n = c.kept + 1; n <= kRecords; ++n) {
+            out << ' ' << std::string("new " + std::to_string(n)).append(100, ' ').substr(0, 100);
+          }
+        }
+      }
+    } catch (const EDatabaseError& e) {
+      error = e.Message();
+      EXPECT_TRUE(dbf_.Eof());
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(last_visited, c.last_visited);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST_F(CursorTest, FieldLookupIgnoresCase) {
   OpenTable(DbfBuilder().Field("ID", 'C', 3).Field("DATUM", 'D', 8).Values({"7", "20170411"}));
   for (const char* name : {"ID", "id", "Id", "iD"}) {
@@ -165,6 +240,21 @@ TEST_F(CursorTest, FieldLookupIgnoresCase) {
     ADD_FAILURE();
   } catch (const EDatabaseError& error) {
     EXPECT_EQ(error.Message(), "Dbf1: Field 'IDX' not found");
+  }
+}
+
+TEST_F(CursorTest, FieldLookupFindsEveryFieldOfAWideTable) {
+  DbfBuilder builder;
+  for (int i = 1; i <= 300; ++i) builder.Field("F" + std::to_string(i), 'C', 1);
+  OpenTable(builder.Record(std::string(300, 'x')));
+  std::string wrong;
+  for (int i = 1; i <= 300; ++i) {
+    const TField* field = dbf_.FindField("f" + std::to_string(i));
+    if (field == nullptr || field->FieldNo() != i) wrong += std::to_string(i) + " ";
+  }
+  EXPECT_EQ(wrong, "");
+  for (const char* name : {"F0", "F301", "F", "F1X", "", "F 1"}) {
+    EXPECT_EQ(dbf_.FindField(name), nullptr) << name;
   }
 }
 

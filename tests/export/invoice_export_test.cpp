@@ -182,6 +182,44 @@ TEST_P(InvoiceExportTest, AMissingFieldFailsAtTheFirstRecordOnly) {
   }
 }
 
+// One line file over tables of other field orders, one cursor opened again and another one:
+// every line takes its values from the fields of the table it is built from.
+TEST_P(InvoiceExportTest, EachTableIsReadThroughItsOwnFields) {
+  InvoiceTable()
+      .Values({"1", "A", "", "20170411", "", "", "1.5", "", "", "", ""})
+      .Write(folder_ + "fap.dbf");
+  DbfBuilder reordered;
+  reordered.Field("DIC", 'C', 14).Field("ICO", 'C', 12).Field("X", 'C', 3);
+  reordered.Field("CMCELKEM", 'N', 15, 2).Field("KCLIKV", 'N', 15, 2).Field("KCCELKEM", 'N', 15, 2);
+  reordered.Field("DATLIKV", 'D', 8).Field("DATSPLAT", 'D', 8).Field("DATUM", 'D', 8);
+  reordered.Field("VARSYM", 'C', 10).Field("CISLO", 'C', 20).Field("ID", 'N', 10);
+  reordered.Values({"CZ2", "2", "x", "3", "2", "1", "", "", "20170502", "v", "B", "2"})
+      .Write(folder_ + "fav.dbf");
+  EXPECT_EQ(Export({{"fap.dbf", 'P'}, {"fav.dbf", 'V'}, {"fap.dbf", 'P'}}),
+            "1|A||2017-04-11|1899-12-30|1899-12-30|1.5|0|0|||P|CZK\r\n"
+            "2|B|v|2017-05-02|1899-12-30|1899-12-30|1|2|3|2|CZ2|V|CZK\r\n"
+            "1|A||2017-04-11|1899-12-30|1899-12-30|1.5|0|0|||P|CZK\r\n");
+
+  TInvoiceLineFile lines(folder_ + "sa2.txt", GetParam());
+  {
+    TDbf other("Dbf1");
+    other.SetReadOnly(true);
+    other.SetFilePath(folder_);
+    other.SetTableName("fav.dbf");
+    other.Open();
+    lines.AddRecord(other, 'V');
+  }
+  ExportTable(dbf_, "fap.dbf", 'P', lines, progress_);
+  // A closed table has no fields left to read.
+  dbf_.Close();
+  try {
+    lines.AddRecord(dbf_, 'P');
+    FAIL() << "no failure";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "Dbf1: Field 'id' not found");
+  }
+}
+
 TEST_P(InvoiceExportTest, AFailedExportLeavesTheEarlierFileAndNoTemporaryFile) {
   std::ofstream(folder_ + "sa2.txt", std::ios::binary) << "earlier run\r\n";
   InvoiceTable().Write(folder_ + "fap.dbf");

@@ -99,12 +99,16 @@ class RogueServerTest : public ::testing::Test {
   void TearDown() override { SetCurrentDir(previous_dir_); }
 
   // Runs `sql` on a connection to a rogue server that answers with a request for `requested`.
-  // Returns what the client sent as file content; `error` receives the failure, if any.
+  // Returns what the client sent as file content; `error` receives the failure, if any. With
+  // `packet_sizes`, the connection is compressed and receives the sizes of the compressed
+  // packets that carried the file.
   std::string RunAgainstRogueServer(const std::string& sql, const std::string& requested,
-                                    std::string& error) {
+                                    std::string& error, std::vector<int>* packet_sizes = nullptr) {
     std::string capture = (folder_ / "capture.bin").string();
+    std::string packets = (folder_ / "packets.txt").string();
     std::string script = fs::path(ZERED_TEST_FIXTURES).parent_path() / "sql" / "rogue_server.py";
     std::string command = "python3 '" + script + "' '" + requested + "' '" + capture + "'";
+    if (packet_sizes != nullptr) command += " '" + packets + "'";
     FILE* server = popen(command.c_str(), "r");
     if (server == nullptr) {
       ADD_FAILURE() << "cannot start " << command;
@@ -121,6 +125,7 @@ class RogueServerTest : public ::testing::Test {
       connection.SetPort(port);
       connection.SetDatabase("velbor");
       connection.SetUser("root");
+      if (packet_sizes != nullptr) connection.SetProperties({"Compress=yes"});
       try {
         connection.Connect();
         test::Execute(connection, sql);
@@ -129,6 +134,10 @@ class RogueServerTest : public ::testing::Test {
       }
     }
     pclose(server);
+    if (packet_sizes != nullptr) {
+      std::ifstream sizes(packets);
+      for (int size; sizes >> size;) packet_sizes->push_back(size);
+    }
     std::ifstream in(capture, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
@@ -164,6 +173,24 @@ TEST_F(RogueServerTest, TheNamedFileIsServed) {
                                            "allowed.txt", error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(sent, "1|allowed\r\n");
+}
+
+// The MariaDB client sends a local file in packets of its 16 KiB network buffer, compressed one
+// by one; so does the connection, where the client library's default would be 8 KiB.
+TEST_F(RogueServerTest, TheFileGoesInPacketsOfTheClientsSize) {
+  std::string content;
+  for (int n = 0; content.size() < 100000; ++n) content += std::to_string(n) + "|invoice\r\n";
+  std::ofstream(folder_ / "program" / "big.txt", std::ios::binary) << content;
+  std::string error;
+  std::vector<int> sizes;
+  const std::string sent = RunAgainstRogueServer("LOAD DATA LOCAL INFILE 'big.txt' INTO TABLE t",
+                                                 "big.txt", error, &sizes);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(sent, content);
+  ASSERT_GE(sizes.size(), 6u);
+  EXPECT_EQ(std::vector<int>(sizes.begin(), sizes.end() - 1),
+            std::vector<int>(sizes.size() - 1, 16384));
+  EXPECT_LE(sizes.back(), 16384);
 }
 
 }  // namespace
