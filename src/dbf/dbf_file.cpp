@@ -1,7 +1,6 @@
 #include "dbf/dbf_file.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 #include "base/exceptions.h"
@@ -132,8 +131,11 @@ int TDbfFile::RecordCount() {
   if (!Active() || RecordSize() <= 0) return 0;
   const uint64_t size = FileSize();
   const uint64_t header = static_cast<uint64_t>(HeaderSize());
-  uint64_t count = size > header ? (size - header) / static_cast<uint64_t>(RecordSize()) : 0;
-  count = std::min<uint64_t>(count, INT_MAX);
+  const uint64_t count = size > header ? (size - header) / static_cast<uint64_t>(RecordSize()) : 0;
+  if (count > static_cast<uint64_t>(kMaxRecordCount)) {
+    throw EDbfError(Format("Table file holds %lld records; at most %d can be read.",
+                           static_cast<long long>(count), kMaxRecordCount));
+  }
   if (LittleEndian32(Header() + 4) != count) PutLittleEndian32(Header() + 4, count);
   // Records past the end that this call sees must never be served from an earlier read.
   if (read_ahead_) read_ahead_->CutAt(static_cast<int>(count));

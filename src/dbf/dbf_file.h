@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ class TDbfFile : public TPagedFile {
  public:
   // The largest number of fields a table may have.
   static constexpr int kMaxFieldCount = 4095;
+  // The largest number of records a table may hold: record numbers are ints, and so is the
+  // position after the last record.
+  static constexpr int kMaxRecordCount = INT_MAX - 1;
 
   // `file_name` is the complete file name; a name that differs only in letter case is
   // accepted when the exact one does not exist.
@@ -53,7 +57,9 @@ class TDbfFile : public TPagedFile {
 
   // The number of complete records, recomputed from the current file size on every call
   // (0 when closed). The header's count is replaced in memory when it differs. Records that
-  // the read-ahead holds beyond the count are dropped from it.
+  // the read-ahead holds beyond the count are dropped from it. A file that holds more than
+  // kMaxRecordCount records throws EDbfError "Table file holds %lld records; at most %d can
+  // be read." (Open too), so that such a table is never read only in part.
   int RecordCount();
 
   // Reads record `record` (1-based) into `buffer` of RecordSize() bytes with one positioned
