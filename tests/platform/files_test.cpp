@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "platform/file_lock.h"
 #include "platform/lock_retry.h"
 #include "platform/process.h"
 #include "support/system_errors.h"
@@ -171,6 +172,28 @@ TEST_F(FilesTest, OpenFailuresNameTheFullPathAndTheReason) {
     }
   }
   SetCurrentDir(saved);
+}
+
+// The run's lock on the program folder: two holders exclude each other even within one
+// process, the lock ends with its holder, and the empty file stays.
+TEST_F(FilesTest, FileLockExcludesASecondHolderUntilTheFirstEnds) {
+  const std::string path = dir_ + "zered.lock";
+  {
+    const TFileLock first(path);
+    EXPECT_TRUE(first.Locked());
+    EXPECT_FALSE(TFileLock(path).Locked());
+  }
+  EXPECT_TRUE(TFileLock(path).Locked());
+  EXPECT_EQ(folder_.Get("zered.lock"), "");
+
+  const std::string nowhere = dir_ + "missing" + PathDelimiter() + "zered.lock";
+  try {
+    TFileLock lock(nowhere);
+    ADD_FAILURE() << "locked " << nowhere;
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + nowhere + "\". " +
+                               SystemErrorReason(test::kFolderNotFound));
+  }
 }
 
 TEST_F(FilesTest, ReadOnlyFileReadsShortAtTheEndAndSeesGrowth) {

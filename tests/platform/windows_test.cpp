@@ -10,6 +10,7 @@
 
 #include "base/exceptions.h"
 #include "dbf/tdbf.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/regional_settings.h"
 #include "support/dbf_builder.h"
@@ -216,6 +217,20 @@ TEST_F(WindowsTableTest, TableOpenInAWalkCanBeAppendedToAndRenamed) {
   EXPECT_FALSE(FileExists(table_));
   EXPECT_TRUE(FileExists(renamed));
   dbf_.Close();
+}
+
+// Another run's lock on the program folder, held by another process: this run finds it taken
+// and gets it once that process lets go.
+TEST(WindowsRunLockTest, AnotherProcessesRunLockKeepsTheRunOutUntilItIsReleased) {
+  const std::string folder = test::TestFolder("windows_run_lock");
+  const std::string path = folder + "zered.lock";
+  { const TFileLock create(path); }
+  FileHolder holder("lock " + Quoted(path) + " 0 1 -1");
+  ASSERT_EQ(holder.FirstLine(), "locked");
+  EXPECT_FALSE(TFileLock(path).Locked());
+  holder.CloseInput();
+  EXPECT_EQ(holder.Wait(), "0");
+  EXPECT_TRUE(TFileLock(path).Locked());
 }
 
 TEST(WindowsRegionalSettingsTest, AreTheUsersLocaleWithTheSystemsCodePages) {
