@@ -60,6 +60,7 @@ std::string WindowsDataFolder(const fs::path& root) {
 struct Box {
   std::string title;
   std::string text;
+  std::string error_line;  // what the program wrote to its standard error about it
 };
 
 std::string WithoutCarriageReturn(std::string line) {
@@ -179,6 +180,11 @@ class WineTest : public ::testing::Test {
     }
     test::ChildProcess closer({kWine, probe, "close", "30"}, WineEnvironment(prefix));
     EXPECT_TRUE(closer.Wait(60s).has_value());
+    // Wine hands the program this process's pipe as its standard error handle, as a
+    // scheduler's redirection would on Windows; the program's line ends in CR LF there.
+    for (const std::string& line : SplitLines(program.ReadErrorToEnd(60s))) {
+      if (line.rfind("zered: ", 0) == 0) box.error_line = WithoutCarriageReturn(line);
+    }
     EXPECT_TRUE(program.Wait(60s).has_value()) << "the window did not close";
     return box;
   }
@@ -249,6 +255,7 @@ TEST_F(WineTest, WrongPasswordIsShownAndNothingIsLogged) {
   const Box box = FailingWindowsRun();
   EXPECT_EQ(box.title, "zered");  // the program's name as its file is named
   EXPECT_THAT(box.text, StartsWith("SQL Error: Access denied for user '" + server_.admin_user));
+  EXPECT_EQ(box.error_line, "zered: " + box.text);
   EXPECT_FALSE(fs::exists(windows_->Bin() / "proto.txt"));
 }
 
