@@ -11,7 +11,9 @@ namespace zered {
 // 1250, ...). On Windows the system's own functions convert; elsewhere iconv stands in. Either
 // way characters that a target code page lacks become "?" (never a look-alike: Windows' best
 // fit is switched off), and bytes that a source code page does not define read as the
-// character of the same number.
+// character of the same number. The one exception is OemToCharBuff / CharToOemBuff with the
+// machine's own pair on Windows: there OemToCharBuffA / CharToOemBuffA decide, and they give
+// look-alikes for some characters (852's box drawing "─" in 1250, for instance).
 
 // The machine's ANSI and OEM code pages: GetACP / GetOEMCP on Windows, elsewhere those of
 // SystemFormatSettings().

@@ -37,8 +37,8 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 // The machines the program serves run Czech Windows: ANSI code page 1250, "," as the decimal
-// separator, d.M.yyyy dates. The regional settings are read once, on first use, so this has to
-// happen before any test starts.
+// separator; the Czech locale gives d.M.yyyy dates here. The regional settings are read once,
+// on first use, so this has to happen before any test starts.
 const bool kCzechRegionalSettings = [] {
   setenv("LC_ALL", "cs_CZ.UTF-8", 1);
   return true;
