@@ -17,7 +17,9 @@ void Put32(std::string& bytes, size_t at, uint32_t value) {
 }  // namespace
 
 std::string Pe32Library() {
-  std::string image(0x200, '\0');
+  // Headers in the first 0x200 bytes, one code section in the next: a DLL without any code is
+  // taken by some loaders as a resource library whatever its machine.
+  std::string image(0x400, '\0');
   image[0] = 'M';
   image[1] = 'Z';
   constexpr size_t kPe = 0x40;
@@ -25,17 +27,20 @@ std::string Pe32Library() {
   image.replace(kPe, 4, std::string("PE\0\0", 4));
   constexpr size_t kFile = kPe + 4;
   Put16(image, kFile, 0x014C);       // machine: i386
-  Put16(image, kFile + 2, 0);        // sections
+  Put16(image, kFile + 2, 1);        // sections
   Put16(image, kFile + 16, 0xE0);    // size of the optional header
   Put16(image, kFile + 18, 0x2102);  // executable, 32-bit machine, DLL
   constexpr size_t kOptional = kFile + 20;
   Put16(image, kOptional, 0x010B);           // PE32
+  Put32(image, kOptional + 4, 0x200);        // size of the code
+  Put32(image, kOptional + 16, 0x1000);      // entry point
+  Put32(image, kOptional + 20, 0x1000);      // start of the code
   Put32(image, kOptional + 28, 0x10000000);  // image base
   Put32(image, kOptional + 32, 0x1000);      // section alignment
   Put32(image, kOptional + 36, 0x200);       // file alignment
   Put16(image, kOptional + 40, 4);           // operating system version 4.0
   Put16(image, kOptional + 48, 4);           // subsystem version 4.0
-  Put32(image, kOptional + 56, 0x1000);      // size of the image
+  Put32(image, kOptional + 56, 0x2000);      // size of the image
   Put32(image, kOptional + 60, 0x200);       // size of the headers
   Put16(image, kOptional + 68, 2);           // subsystem: Windows GUI
   Put32(image, kOptional + 72, 0x100000);    // stack reserve
@@ -43,6 +48,14 @@ std::string Pe32Library() {
   Put32(image, kOptional + 80, 0x100000);    // heap reserve
   Put32(image, kOptional + 84, 0x1000);      // heap commit
   Put32(image, kOptional + 92, 16);          // data directories, all empty
+  constexpr size_t kSection = kOptional + 0xE0;
+  image.replace(kSection, 5, ".text");
+  Put32(image, kSection + 8, 0x200);        // size in memory
+  Put32(image, kSection + 12, 0x1000);      // address
+  Put32(image, kSection + 16, 0x200);       // size in the file
+  Put32(image, kSection + 20, 0x200);       // place in the file
+  Put32(image, kSection + 36, 0x60000020);  // code, executable, readable
+  image.replace(0x200, 6, std::string("\xB8\x01\x00\x00\x00\xC3", 6));  // mov eax, 1; ret
   return image;
 }
 
