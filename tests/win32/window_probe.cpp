@@ -69,8 +69,19 @@ HWND WaitFor(Find find, int seconds) {
   }
 }
 
+// The main window once it is shown, so laid out, and has handled what was sent to it before.
 HWND MainWindow(int seconds) {
-  return WaitFor([] { return FindWindowA("TForm1", nullptr); }, seconds);
+  HWND main_window = WaitFor(
+      [] {
+        HWND found = FindWindowA("TForm1", nullptr);
+        return found != nullptr && IsWindowVisible(found) ? found : nullptr;
+      },
+      seconds);
+  DWORD_PTR ignored = 0;
+  if (main_window != nullptr) {
+    SendMessageTimeoutA(main_window, WM_NULL, 0, 0, SMTO_BLOCK, 10000, &ignored);
+  }
+  return main_window;
 }
 
 template <typename Function>
