@@ -37,6 +37,43 @@ HFONT CreateTahoma(int points, int dpi) {
                      DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
 }
 
+// `caption` as `button` shows it in `font`: on one line where it fits with `margin` pixels to
+// spare on either side, else broken into lines at blanks. Push buttons with BS_MULTILINE wrap
+// such a caption themselves, but Wine's buttons without visual styles cut it off instead; a
+// line break of its own is honoured by both.
+std::wstring FittedCaption(HWND button, HFONT font, int margin, const std::wstring& caption) {
+  RECT client{};
+  GetClientRect(button, &client);
+  const int room = client.right - 2 * margin;
+  HDC dc = GetDC(button);
+  if (dc == nullptr) return caption;
+  HGDIOBJ old_font = SelectObject(dc, font);
+  const auto width = [dc](const std::wstring& text) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
+    return extent.cx;
+  };
+  std::wstring fitted;
+  std::wstring line;
+  size_t start = 0;
+  while (start <= caption.size()) {
+    size_t end = caption.find(L' ', start);
+    if (end == std::wstring::npos) end = caption.size();
+    const std::wstring word = caption.substr(start, end - start);
+    if (!line.empty() && width(line + L' ' + word) > room) {
+      fitted += line + L'\n';
+      line = word;
+    } else {
+      line += (line.empty() ? L"" : L" ") + word;
+    }
+    start = end + 1;
+  }
+  fitted += line;
+  SelectObject(dc, old_font);
+  ReleaseDC(button, dc);
+  return fitted;
+}
+
 // The window's rectangle at `dpi`, centred on the screen.
 RECT CentredWindowRect(int dpi) {
   RECT frame = WindowRectForClient({ScaleToDpi(kClientWidth, dpi), ScaleToDpi(kClientHeight, dpi)},
@@ -175,7 +212,7 @@ void TMainWindow::OnCreate() {
   LMDBrowseEdit1.Create(window_);
   suiProgressBar1.Create(window_, 0, 0, 0, 0);
   // A Unicode button, so the Czech captions show whatever the ANSI code page. A caption wider
-  // than the button breaks onto a second line instead of being cut off.
+  // than the button takes a second line instead of being cut off (ShowSendCaption).
   button3_ = CreateWindowExW(
       0, L"BUTTON", L"Odeslat", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE,
       0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButton3Id)), instance,
@@ -200,6 +237,7 @@ void TMainWindow::LayOut() {
   suiProgressBar1.SetDpi(dpi_);
   SetWindowPos(button3_, nullptr, Scale(365), Scale(8), Scale(129), Scale(39), kPlace);
   SendMessageW(button3_, WM_SETFONT, reinterpret_cast<WPARAM>(button_font_), TRUE);
+  ShowSendCaption();
   if (old_font != nullptr) DeleteObject(old_font);
   if (old_button_font != nullptr) DeleteObject(old_button_font);
   SetIcons();
@@ -295,7 +333,12 @@ int TMainWindow::RunMessageLoop() {
 }
 
 void TMainWindow::SetSendCaption(std::string_view caption) {
-  SetWindowTextW(button3_, Utf16(caption).c_str());
+  send_caption_ = Utf16(caption);
+  ShowSendCaption();
+}
+
+void TMainWindow::ShowSendCaption() {
+  SetWindowTextW(button3_, FittedCaption(button3_, button_font_, Scale(6), send_caption_).c_str());
 }
 
 void TMainWindow::ProcessMessages() {

@@ -67,6 +67,8 @@ class TMainWindow : public IRunWindow, public IFormStorageOwner {
   // Fonts, controls and icons for the window's DPI `dpi_`.
   void LayOut();
   void SetIcons();
+  // Shows `send_caption_` on the Send button, broken into lines where it is too wide.
+  void ShowSendCaption();
   // `pixels` at 96 dpi, scaled to the window's DPI.
   int Scale(int pixels) const;
 
@@ -76,6 +78,7 @@ class TMainWindow : public IRunWindow, public IFormStorageOwner {
   HFONT button_font_ = nullptr;
   HICON big_icon_ = nullptr;
   HICON small_icon_ = nullptr;
+  std::wstring send_caption_ = L"Odeslat";
   int dpi_ = 96;
   TFolderField LMDBrowseEdit1;
   TProgressBar suiProgressBar1;
