@@ -1,8 +1,10 @@
 // The Windows program's window under Wine at 96, 144 and 192 dpi (Wine's DPI set through the
 // registry value LogPixels, as a user's display setting sets it on Windows): read from outside by
-// the window probe, which lists the window's controls and copies its client area from the
-// screen. What a person would check: the window and its controls grow with the DPI, nothing is
-// cut off, and the text is drawn at the new size, not stretched.
+// the window probe, which lists the window's controls, presses the Send button and copies the
+// client area from the screen. What a person would check: the window and its controls grow with
+// the DPI, nothing is cut off, and the text is drawn at the new size, not stretched. The run the
+// probe starts reads the tables and fails at the connect (no client library in the program
+// folder), which leaves the longest caption, "odesílám na server", on the button.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -157,9 +159,14 @@ class WindowDpiTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     fs::create_directories(root_ / "bin");
+    fs::create_directories(root_ / "data");
     fs::copy_file(kWindowsBuild / "src/win32/zered.exe", root_ / "bin/zered.exe");
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(ZERED_TEST_FIXTURES) / "e2e" / "receivables")) {
+      fs::copy_file(entry.path(), root_ / "data" / entry.path().filename());
+    }
     std::ofstream(root_ / "bin/zered.INI", std::ios::binary)
-        << "[TForm1]\r\nLMDBrowseEdit1_Path=C:\\Ostrun\\Data\\\r\n";
+        << "[TForm1]\r\nLMDBrowseEdit1_Path=" << WindowsPath(root_ / "data") << "\\\r\n";
   }
 
   void TearDown() override {
@@ -167,14 +174,17 @@ class WindowDpiTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  // Starts zered.exe with Wine's DPI at `dpi` and looks at its window from outside.
-  Seen Look(int dpi) {
-    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+  // Starts zered.exe with Wine's DPI at `dpi`, with or without visual styles, and looks at its
+  // window from outside.
+  Seen Look(int dpi, bool visual_styles = true) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi" + (visual_styles ? "" : ", classic look"));
     const auto scaled = [dpi](int pixels) { return (pixels * dpi + 48) / 96; };
     Seen seen{dpi, {}, {}, {}};
     StopWine();
     RunWine({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
              "/d", std::to_string(dpi), "/f"});
+    RunWine({"reg", "add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", "/v",
+             "ThemeActive", "/t", "REG_SZ", "/d", visual_styles ? "1" : "0", "/f"});
     StopWine();
     test::ChildProcess program({kWine, (root_ / "bin/zered.exe").string()}, WineEnvironment());
     const std::string probe = (kWindowsBuild / "tests/win32/window_probe.exe").string();
@@ -236,7 +246,10 @@ class WindowDpiTest : public ::testing::Test {
     }
 
     // The longest caption a run shows: not cut off, with room to spare on every side.
-    RunWine({probe, "caption", "odesílám na server"});
+    RunWine({probe, "press"});
+    RunWine({probe, "box", "90"});
+    // The run got past the caption: it wrote the load script before it failed.
+    EXPECT_TRUE(fs::exists(root_ / "bin/sa.txt"));
     const fs::path busy = root_ / ("busy-" + std::to_string(dpi) + ".bmp");
     RunWine({probe, "shot", WindowsPath(busy)});
     const Picture busy_picture(busy);
@@ -283,6 +296,11 @@ TEST_F(WindowDpiTest, WindowGrowsWithTheDpiUnclippedAndSharp) {
     ExpectSameShape(at96.bar_text, seen.bar_text, dpi, "the bar's \"50%\"");
   }
 }
+
+// Without visual styles (the classic look, a session that has them off) the buttons draw
+// otherwise: Wine's push button then ignores BS_MULTILINE's wrapping, which Windows documents,
+// so the window breaks a long caption itself.
+TEST_F(WindowDpiTest, ClassicLookKeepsTheCaptionWholeAndTheFolderScaled) { Look(144, false); }
 
 }  // namespace
 }  // namespace zered

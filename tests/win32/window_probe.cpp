@@ -7,14 +7,12 @@
 //   window_probe layout [seconds] prints the main window's DPI ("dpi N"), its client area
 //                                 ("client W H") and one line per control ("control CLASS ID
 //                                 LEFT TOP RIGHT BOTTOM" in client coordinates, in Z order)
-//   window_probe caption TEXT     gives the Send button the caption TEXT
+//   window_probe press            presses the Send button as a click does
 //   window_probe shot FILE        copies the main window's client area from the screen into
 //                                 FILE, a 24-bit BMP
 // The probe sees the screen in physical pixels: it declares itself aware of the DPI, so that
 // Windows does not translate what it reads to 96 dpi.
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,18 +116,6 @@ int PrintLayout(HWND main_window) {
   return 0;
 }
 
-// The caption is the command line's third argument as Windows holds it, in UTF-16, so that any
-// Czech text arrives whatever the ANSI code page.
-int SetCaption(HWND main_window) {
-  int count = 0;
-  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  HWND button = GetDlgItem(main_window, 102);
-  const bool set = arguments != nullptr && count > 2 && button != nullptr &&
-                   SetWindowTextW(button, arguments[2]);
-  LocalFree(arguments);
-  return set ? 0 : 1;
-}
-
 // The client area as the screen shows it, written bottom row first as BMP files keep it.
 int Shoot(HWND main_window, const char* file) {
   RedrawWindow(main_window, nullptr, nullptr,
@@ -203,11 +189,18 @@ int main(int argc, char** argv) {
     HWND main_window = MainWindow(seconds);
     return main_window != nullptr ? PrintLayout(main_window) : 1;
   }
-  if ((command == "caption" || command == "shot") && argc > 2) {
+  if (command == "press") {
     HWND main_window = MainWindow(30);
-    if (main_window == nullptr) return 1;
-    return command == "caption" ? SetCaption(main_window) : Shoot(main_window, argv[2]);
+    HWND send = main_window != nullptr ? GetDlgItem(main_window, 102) : nullptr;
+    if (send == nullptr) return 1;
+    PostMessageA(main_window, WM_COMMAND, MAKEWPARAM(102, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(send));
+    return 0;
   }
-  std::fprintf(stderr, "usage: window_probe box|close|layout [seconds], caption TEXT, shot FILE\n");
+  if (command == "shot" && argc > 2) {
+    HWND main_window = MainWindow(30);
+    return main_window != nullptr ? Shoot(main_window, argv[2]) : 1;
+  }
+  std::fprintf(stderr, "usage: window_probe box|close|layout [seconds], press, shot FILE\n");
   return 2;
 }
