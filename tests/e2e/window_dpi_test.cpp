@@ -174,18 +174,23 @@ class WindowDpiTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  // Starts zered.exe with Wine's DPI at `dpi`, with or without visual styles, and looks at its
-  // window from outside.
-  Seen Look(int dpi, bool visual_styles = true) {
-    SCOPED_TRACE(std::to_string(dpi) + " dpi" + (visual_styles ? "" : ", classic look"));
-    const auto scaled = [dpi](int pixels) { return (pixels * dpi + 48) / 96; };
-    Seen seen{dpi, {}, {}, {}};
+  // Wine's DPI and its visual style, for the programs started after it.
+  static void SetWineDisplay(int dpi, bool visual_styles) {
     StopWine();
     RunWine({"reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
              "/d", std::to_string(dpi), "/f"});
     RunWine({"reg", "add", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", "/v",
              "ThemeActive", "/t", "REG_SZ", "/d", visual_styles ? "1" : "0", "/f"});
     StopWine();
+  }
+
+  // Starts zered.exe with Wine's DPI at `dpi`, with or without visual styles, and looks at its
+  // window from outside.
+  Seen Look(int dpi, bool visual_styles = true) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi" + (visual_styles ? "" : ", classic look"));
+    const auto scaled = [dpi](int pixels) { return (pixels * dpi + 48) / 96; };
+    Seen seen{dpi, {}, {}, {}};
+    SetWineDisplay(dpi, visual_styles);
     test::ChildProcess program({kWine, (root_ / "bin/zered.exe").string()}, WineEnvironment());
     const std::string probe = (kWindowsBuild / "tests/win32/window_probe.exe").string();
 
@@ -301,6 +306,40 @@ TEST_F(WindowDpiTest, WindowGrowsWithTheDpiUnclippedAndSharp) {
 // otherwise: Wine's push button then ignores BS_MULTILINE's wrapping, which Windows documents,
 // so the window breaks a long caption itself.
 TEST_F(WindowDpiTest, ClassicLookKeepsTheCaptionWholeAndTheFolderScaled) { Look(144, false); }
+
+// Wine draws a window's frame itself only in a desktop of its own (without one the X window
+// manager would, and there is none here). There the caption shows the program's icon: the
+// folder's yellow beside the drum's blue, which Wine's icon for programs without one of their
+// own lacks.
+TEST_F(WindowDpiTest, CaptionShowsTheProgramsIcon) {
+  SetWineDisplay(144, true);
+  test::ChildProcess program(
+      {kWine, "explorer", "/desktop=zered,1200x600", (root_ / "bin/zered.exe").string()},
+      WineEnvironment());
+  const std::string probe = (kWindowsBuild / "tests/win32/window_probe.exe").string();
+  std::istringstream layout(RunWine({probe, "--desktop", "zered", "layout", "90"}));
+  int client_height = 0;
+  for (std::string word; layout >> word;) {
+    if (word == "client") layout >> client_height >> client_height;
+  }
+  const fs::path shot = root_ / "frame.bmp";
+  RunWine({probe, "--desktop", "zered", "frame", WindowsPath(shot)});
+  const Picture picture(shot);
+  const int caption = picture.Height() - client_height;
+  ASSERT_GT(caption, 10) << "no caption drawn";
+  int folder = 0;
+  int drum = 0;
+  for (int y = 0; y < caption; ++y) {
+    for (int x = 0; x < 2 * caption && x < picture.Width(); ++x) {
+      const uint32_t rgb = picture.At(x, y);
+      if (Folder(rgb)) ++folder;
+      if ((rgb & 255) > 150 && int(rgb & 255) - int(rgb >> 16) > 80) ++drum;
+    }
+  }
+  EXPECT_GE(folder, 10);
+  EXPECT_GE(drum, 10);
+  RunWine({probe, "--desktop", "zered", "close", "10"});
+}
 
 }  // namespace
 }  // namespace zered

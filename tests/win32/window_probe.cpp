@@ -10,6 +10,9 @@
 //   window_probe press            presses the Send button as a click does
 //   window_probe shot FILE        copies the main window's client area from the screen into
 //                                 FILE, a 24-bit BMP
+//   window_probe frame FILE       the same with the whole window, its frame and caption too
+// Before the command, "--desktop NAME" makes the probe look in that desktop (one that Wine's
+// explorer /desktop=NAME made) instead of the default one.
 // The probe sees the screen in physical pixels: it declares itself aware of the DPI, so that
 // Windows does not translate what it reads to 96 dpi.
 #include <windows.h>
@@ -116,17 +119,19 @@ int PrintLayout(HWND main_window) {
   return 0;
 }
 
-// The client area as the screen shows it, written bottom row first as BMP files keep it.
-int Shoot(HWND main_window, const char* file) {
+// The client area (or the whole window) as the screen shows it, written bottom row first as
+// BMP files keep it.
+int Shoot(HWND main_window, const char* file, bool whole_window) {
   RedrawWindow(main_window, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   Sleep(500);
-  RECT client{};
-  GetClientRect(main_window, &client);
-  POINT origin{0, 0};
-  ClientToScreen(main_window, &origin);
-  const int width = client.right;
-  const int height = client.bottom;
+  RECT area{};
+  GetClientRect(main_window, &area);
+  MapWindowPoints(main_window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  if (whole_window) GetWindowRect(main_window, &area);
+  const POINT origin{area.left, area.top};
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info{};
@@ -163,6 +168,18 @@ int Shoot(HWND main_window, const char* file) {
 
 int main(int argc, char** argv) {
   BecomeDpiAware();
+  if (argc > 2 && std::strcmp(argv[1], "--desktop") == 0) {
+    const char* name = argv[2];
+    // It appears when explorer has started, which may be after the probe.
+    HDESK desktop = nullptr;
+    for (int tries = 0; desktop == nullptr && tries < 300; ++tries) {
+      desktop = OpenDesktopA(name, 0, FALSE, GENERIC_ALL);
+      if (desktop == nullptr) Sleep(100);
+    }
+    if (desktop == nullptr || !SetThreadDesktop(desktop)) return 1;
+    argc -= 2;
+    argv += 2;
+  }
   const std::string command = argc > 1 ? argv[1] : "";
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
   if (command == "box") {
@@ -197,10 +214,10 @@ int main(int argc, char** argv) {
                  reinterpret_cast<LPARAM>(send));
     return 0;
   }
-  if (command == "shot" && argc > 2) {
+  if ((command == "shot" || command == "frame") && argc > 2) {
     HWND main_window = MainWindow(30);
-    return main_window != nullptr ? Shoot(main_window, argv[2]) : 1;
+    return main_window != nullptr ? Shoot(main_window, argv[2], command == "frame") : 1;
   }
-  std::fprintf(stderr, "usage: window_probe box|close|layout [seconds], press, shot FILE\n");
+  std::fprintf(stderr, "usage: window_probe box|close|layout [seconds], press, shot|frame FILE\n");
   return 2;
 }
