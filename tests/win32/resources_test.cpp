@@ -157,37 +157,65 @@ TEST_F(ProgramResourcesTest, IconGroupHoldsEverySizeInFullColour) {
   EXPECT_EQ(sizes, (std::set<int>{16, 24, 32, 48, 256}));
 }
 
-// The functions that came with Windows 8.1 and 10 are looked up at run time; importing one
-// would keep the program from starting on Windows 7 at all.
-TEST(ProgramImportsTest, NothingThatWindows7Lacks) {
-  std::ifstream in(kProgram, std::ios::binary);
-  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GT(file.size(), sizeof(IMAGE_DOS_HEADER));
-  const auto at = [&file](size_t offset, size_t size) {
-    if (offset > file.size() || size > file.size() - offset) throw std::out_of_range("PE");
-    return file.data() + offset;
-  };
-  IMAGE_DOS_HEADER dos{};
-  std::memcpy(&dos, at(0, sizeof dos), sizeof dos);
-  IMAGE_NT_HEADERS64 nt{};
-  std::memcpy(&nt, at(static_cast<size_t>(dos.e_lfanew), sizeof nt), sizeof nt);
-  ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
-  ASSERT_EQ(nt.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
-  const size_t sections = static_cast<size_t>(dos.e_lfanew) +
-                          offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                          nt.FileHeader.SizeOfOptionalHeader;
-  const auto offset_of = [&](DWORD rva) -> size_t {
-    for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+// The program's file as the loader reads it: its PE headers and what an RVA points at.
+class ProgramFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream in(kProgram, std::ios::binary);
+    file_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    IMAGE_DOS_HEADER dos{};
+    std::memcpy(&dos, At(0, sizeof dos), sizeof dos);
+    std::memcpy(&nt_, At(static_cast<size_t>(dos.e_lfanew), sizeof nt_), sizeof nt_);
+    ASSERT_EQ(nt_.Signature, IMAGE_NT_SIGNATURE);
+    ASSERT_EQ(nt_.OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+    sections_ = static_cast<size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                nt_.FileHeader.SizeOfOptionalHeader;
+  }
+
+  const char* At(size_t offset, size_t size) const {
+    if (offset > file_.size() || size > file_.size() - offset) throw std::out_of_range("PE");
+    return file_.data() + offset;
+  }
+  size_t OffsetOf(DWORD rva) const {
+    for (WORD i = 0; i < nt_.FileHeader.NumberOfSections; ++i) {
       IMAGE_SECTION_HEADER section{};
-      std::memcpy(&section, at(sections + i * sizeof section, sizeof section), sizeof section);
+      std::memcpy(&section, At(sections_ + i * sizeof section, sizeof section), sizeof section);
       if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.SizeOfRawData) {
         return rva - section.VirtualAddress + section.PointerToRawData;
       }
     }
     throw std::out_of_range("RVA");
-  };
-  const auto text = [&](DWORD rva) { return std::string(at(offset_of(rva), 1)); };
+  }
+  std::string Text(DWORD rva) const {
+    const size_t offset = OffsetOf(rva);
+    const char* text = At(offset, 1);
+    return std::string(text, strnlen(text, file_.size() - offset));
+  }
+  template <typename T>
+  T Read(size_t offset) const {
+    T value{};
+    std::memcpy(&value, At(offset, sizeof value), sizeof value);
+    return value;
+  }
 
+  std::string file_;
+  IMAGE_NT_HEADERS64 nt_{};
+  size_t sections_ = 0;
+};
+
+// Aware of terminal servers, with address space randomisation (high entropy) and no execution
+// of data.
+TEST_F(ProgramFileTest, LinkedForTerminalServersWithAslrAndNx) {
+  const WORD wanted = IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE |
+                      IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA |
+                      IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE | IMAGE_DLLCHARACTERISTICS_NX_COMPAT;
+  EXPECT_EQ(nt_.OptionalHeader.DllCharacteristics & wanted, wanted);
+  EXPECT_EQ(nt_.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+}
+
+// The functions that came with Windows 8.1 and 10 are looked up at run time; importing one
+// would keep the program from starting on Windows 7 at all.
+TEST_F(ProgramFileTest, ImportsNothingThatWindows7Lacks) {
   const std::set<std::string> newer = {"GetDpiForWindow",
                                        "GetDpiForSystem",
                                        "GetSystemMetricsForDpi",
@@ -204,23 +232,21 @@ TEST(ProgramImportsTest, NothingThatWindows7Lacks) {
                                        "SetProcessDpiAwareness"};
   std::vector<std::string> found;
   const DWORD imports =
-      nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+      nt_.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
   ASSERT_NE(imports, 0U);
-  for (size_t d = offset_of(imports);; d += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-    IMAGE_IMPORT_DESCRIPTOR library{};
-    std::memcpy(&library, at(d, sizeof library), sizeof library);
+  for (size_t d = OffsetOf(imports);; d += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+    const auto library = Read<IMAGE_IMPORT_DESCRIPTOR>(d);
     if (library.Name == 0) break;
-    const std::string library_name = text(library.Name);
+    const std::string library_name = Text(library.Name);
     // Shcore.dll, whose DPI functions came with Windows 8.1, is not there before it.
     EXPECT_NE(lstrcmpiA(library_name.c_str(), "shcore.dll"), 0);
     const DWORD thunks =
         library.OriginalFirstThunk != 0 ? library.OriginalFirstThunk : library.FirstThunk;
-    for (size_t t = offset_of(thunks);; t += sizeof(ULONGLONG)) {
-      ULONGLONG thunk = 0;
-      std::memcpy(&thunk, at(t, sizeof thunk), sizeof thunk);
+    for (size_t t = OffsetOf(thunks);; t += sizeof(ULONGLONG)) {
+      const auto thunk = Read<ULONGLONG>(t);
       if (thunk == 0) break;
       if ((thunk & IMAGE_ORDINAL_FLAG64) != 0) continue;
-      const std::string name = text(static_cast<DWORD>(thunk) + sizeof(WORD));
+      const std::string name = Text(static_cast<DWORD>(thunk) + sizeof(WORD));
       if (newer.count(name) != 0) found.push_back(library_name + "!" + name);
     }
   }
