@@ -245,19 +245,19 @@ void TMainWindow::LayOut() {
 
 // The caption's and the taskbar's icons drawn for the window's DPI, not scaled from another size.
 void TMainWindow::SetIcons() {
-  HICON big = LoadProgramIcon(SystemMetricForDpi(SM_CXICON, dpi_));
-  HICON small = LoadProgramIcon(SystemMetricForDpi(SM_CXSMICON, dpi_));
-  if (big == nullptr || small == nullptr) {
-    if (big != nullptr) DestroyIcon(big);
-    if (small != nullptr) DestroyIcon(small);
+  HICON big_icon = LoadProgramIcon(SystemMetricForDpi(SM_CXICON, dpi_));
+  HICON small_icon = LoadProgramIcon(SystemMetricForDpi(SM_CXSMICON, dpi_));
+  if (big_icon == nullptr || small_icon == nullptr) {
+    if (big_icon != nullptr) DestroyIcon(big_icon);
+    if (small_icon != nullptr) DestroyIcon(small_icon);
     return;  // the class's icon stays
   }
-  SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-  SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon));
+  SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
   if (big_icon_ != nullptr) DestroyIcon(big_icon_);
   if (small_icon_ != nullptr) DestroyIcon(small_icon_);
-  big_icon_ = big;
-  small_icon_ = small;
+  big_icon_ = big_icon;
+  small_icon_ = small_icon;
 }
 
 // Windows asks for the window's size at a new DPI before it moves there: the client area keeps
