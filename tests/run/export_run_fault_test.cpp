@@ -188,7 +188,7 @@ class ConnectionCutTest : public FaultFixture {
     UseServer(test::GetTestServer(), database_);
   }
   void TearDown() override {
-    test::QueryRows(test::GetTestServer(), "", "DROP DATABASE " + database_);
+    test::DropVelborDatabase(test::GetTestServer(), database_);
     FaultFixture::TearDown();
   }
 };
@@ -265,7 +265,7 @@ class DiskFullTest : public FaultFixture, public ::testing::WithParamInterface<D
 
   void TearDown() override {
     Lift();
-    test::QueryRows(test::GetTestServer(), "", "DROP DATABASE " + database_);
+    test::DropVelborDatabase(test::GetTestServer(), database_);
     if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
     FaultFixture::TearDown();
   }
