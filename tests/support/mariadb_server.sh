@@ -124,9 +124,12 @@ case "$action" in
     install_db=$(find_tool mariadb-install-db mysql_install_db)
     client=$(find_tool mariadb mysql)
     # The empty system tables are made once and copied for every run: a fresh server in seconds.
+    # --force: a system without /etc/hosts (a fresh chroot or container) resolves neither its
+    # host name nor localhost, which the install checks first; the server only ever serves
+    # 127.0.0.1 and its socket, for accounts of any host.
     if [ ! -d "$folder/template/mysql" ]; then
       rm -rf "$folder/template"
-      "$install_db" --no-defaults --datadir="$folder/template" --user="$server_user" \
+      "$install_db" --no-defaults --force --datadir="$folder/template" --user="$server_user" \
         --auth-root-authentication-method=normal --skip-test-db >"$folder/install.log" 2>&1 || {
         cat "$folder/install.log" >&2
         exit 1
