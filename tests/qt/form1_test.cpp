@@ -68,9 +68,7 @@ const std::string& Database() {
 class Form1Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { test::CreateVelborDatabase(test::GetTestServer(), Database()); }
-  static void TearDownTestSuite() {
-    test::QueryRows(test::GetTestServer(), "", "DROP DATABASE " + Database());
-  }
+  static void TearDownTestSuite() { test::DropVelborDatabase(test::GetTestServer(), Database()); }
 
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "form1_XXXXXX").string();

@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -21,6 +20,7 @@
 #include "run/export_run_fixture.h"
 #include "support/child_process.h"
 #include "support/fault_server.h"
+#include "support/private_mount_namespace.h"
 #include "support/private_server.h"
 #include "support/velbor_database.h"
 
@@ -188,7 +188,7 @@ class ConnectionCutTest : public FaultFixture {
     UseServer(test::GetTestServer(), database_);
   }
   void TearDown() override {
-    test::QueryRows(test::GetTestServer(), "", "DROP DATABASE " + database_);
+    test::DropVelborDatabase(test::GetTestServer(), database_);
     FaultFixture::TearDown();
   }
 };
@@ -246,9 +246,8 @@ class DiskFullTest : public FaultFixture, public ::testing::WithParamInterface<D
     if (GetParam().limit == Limit::kFullFileSystem) {
       // A mount namespace of this test process alone: the tmpfs goes with the process,
       // however it ends, and nobody else sees it.
-      if (::unshare(CLONE_NEWNS) != 0 ||
-          ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        GTEST_SKIP() << "no mount namespace for this user: " << std::strerror(errno);
+      if (const std::string reason = test::EnterPrivateMountNamespace(); !reason.empty()) {
+        GTEST_SKIP() << reason;
       }
       ASSERT_EQ(::mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=256k"), 0)
           << std::strerror(errno);
@@ -265,7 +264,7 @@ class DiskFullTest : public FaultFixture, public ::testing::WithParamInterface<D
 
   void TearDown() override {
     Lift();
-    test::QueryRows(test::GetTestServer(), "", "DROP DATABASE " + database_);
+    test::DropVelborDatabase(test::GetTestServer(), database_);
     if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
     FaultFixture::TearDown();
   }

@@ -37,9 +37,7 @@ const std::string& Database() {
 class ExportRunTest : public test::ExportRunFixture {
  protected:
   static void SetUpTestSuite() { test::CreateVelborDatabase(test::GetTestServer(), Database()); }
-  static void TearDownTestSuite() {
-    test::QueryRows(test::GetTestServer(), "", "DROP DATABASE " + Database());
-  }
+  static void TearDownTestSuite() { test::DropVelborDatabase(test::GetTestServer(), Database()); }
 
   void SetUp() override {
     ExportRunFixture::SetUp();

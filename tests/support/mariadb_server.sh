@@ -23,6 +23,8 @@ test_user=zered
 test_password='zered-pw'
 admin_user=zered_admin
 admin_password='admin-pw'
+# The server runs as whoever starts it: root in CI, an ordinary user's own account elsewhere.
+server_user=$(id -un)
 
 find_tool() {
   for candidate in "$@"; do
@@ -84,7 +86,7 @@ s.close()'
 run_server() {
   mariadbd=$(find_tool mariadbd mysqld)
   client=$(find_tool mariadb mysql)
-  "$mariadbd" --no-defaults --user=root --datadir="$folder/data" --bind-address=127.0.0.1 \
+  "$mariadbd" --no-defaults --user="$server_user" --datadir="$folder/data" --bind-address=127.0.0.1 \
     --port="$1" --socket="$socket" --pid-file="$pid_file" --log-error="$folder/error.log" \
     --tmpdir="$folder/tmp" \
     --local-infile=1 --skip-log-bin --innodb-buffer-pool-size=16M --innodb-log-file-size=8M \
@@ -122,9 +124,12 @@ case "$action" in
     install_db=$(find_tool mariadb-install-db mysql_install_db)
     client=$(find_tool mariadb mysql)
     # The empty system tables are made once and copied for every run: a fresh server in seconds.
+    # --force: a system without /etc/hosts (a fresh chroot or container) resolves neither its
+    # host name nor localhost, which the install checks first; the server only ever serves
+    # 127.0.0.1 and its socket, for accounts of any host.
     if [ ! -d "$folder/template/mysql" ]; then
       rm -rf "$folder/template"
-      "$install_db" --no-defaults --datadir="$folder/template" --user=root \
+      "$install_db" --no-defaults --force --datadir="$folder/template" --user="$server_user" \
         --auth-root-authentication-method=normal --skip-test-db >"$folder/install.log" 2>&1 || {
         cat "$folder/install.log" >&2
         exit 1

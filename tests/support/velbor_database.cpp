@@ -52,6 +52,11 @@ void CreateVelborDatabase(const TestServer& server, const std::string& database)
       Quoted(std::string(ZERED_TEST_SOURCE_DIR) + "/../demo/schema.sql") + " 2>&1");
 }
 
+void DropVelborDatabase(const TestServer& server, const std::string& database) {
+  if (database.empty()) return;
+  Run(ClientCommand(server, "") + " -e " + Quoted("DROP DATABASE IF EXISTS " + database) + " 2>&1");
+}
+
 std::string QueryRows(const TestServer& server, const std::string& database,
                       const std::string& sql) {
   return Run(ClientCommand(server, database) + " --batch --raw --skip-column-names -e " +

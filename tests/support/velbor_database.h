@@ -10,6 +10,10 @@ namespace zered::test {
 // receivables tables and its address-book and invoice rows.
 void CreateVelborDatabase(const TestServer& server, const std::string& database);
 
+// Drops `database` from the test server if it is there. An empty name is a database that was
+// never made (a test that skipped or failed before naming it): nothing to drop, nothing fails.
+void DropVelborDatabase(const TestServer& server, const std::string& database);
+
 // Runs `sql` in `database` through the command-line client as the admin user; returns the
 // rows as tab-separated UTF-8 lines, each ending in "\n", values unescaped.
 std::string QueryRows(const TestServer& server, const std::string& database,
