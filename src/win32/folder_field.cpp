@@ -131,6 +131,11 @@ void TFolderField::Browse() {
   }
 }
 
+void TFolderField::SetEnabled(bool enabled) {
+  EnableWindow(edit_, enabled ? TRUE : FALSE);
+  EnableWindow(button_, enabled ? TRUE : FALSE);
+}
+
 std::optional<std::string> TFolderField::RunFolderDialog(HWND owner) {
   // The dialog's tree lives on COM; an apartment another part of the thread opened is reused.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -164,6 +169,12 @@ void TFolderField::DrawButton(const DRAWITEMSTRUCT& item) const {
   DrawFrameControl(item.hDC, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
   if (pushed) OffsetRect(&rect, 1, 1);
   DrawFolder(item.hDC, rect);
+  // Reached with Tab, the button shows that it has the focus.
+  if ((item.itemState & ODS_FOCUS) != 0) {
+    RECT focus = item.rcItem;
+    InflateRect(&focus, -2, -2);
+    DrawFocusRect(item.hDC, &focus);
+  }
 }
 
 }  // namespace zered

@@ -34,6 +34,10 @@ class TFolderField {
   // the field's parent, and a confirmed folder becomes the text.
   void Browse();
 
+  // The field and its browse button take input, or none.
+  void SetEnabled(bool enabled);
+  HWND BrowseButton() const { return button_; }
+
   // Paints the browse button (it is owner-drawn: a small yellow folder).
   void DrawButton(const DRAWITEMSTRUCT& item) const;
 
