@@ -4,6 +4,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "win32/universal_name.h"
+
 namespace zered {
 
 namespace {
@@ -127,7 +129,7 @@ void TFolderField::SetPath(const std::string& path) {
 void TFolderField::Browse() {
   if (GetFocus() != edit_) SetFocus(edit_);
   if (std::optional<std::string> folder = RunFolderDialog(parent_)) {
-    SetWindowTextA(edit_, folder->c_str());
+    SetWindowTextA(edit_, UniversalFolderName(*folder).c_str());
   }
 }
 

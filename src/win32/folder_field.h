@@ -31,7 +31,8 @@ class TFolderField {
   void SetPath(const std::string& path);
 
   // What a click of the browse button does: the field takes the focus, the dialog runs over
-  // the field's parent, and a confirmed folder becomes the text.
+  // the field's parent, and a confirmed folder becomes the text; a folder on a mapped network
+  // drive as its UNC path, which a scheduled task reaches too (a typed text stays as typed).
   void Browse();
 
   // The field and its browse button take input, or none.
