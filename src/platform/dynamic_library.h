@@ -17,12 +17,19 @@ class TDynamicLibrary {
   // for libraries.
   bool Load(const std::string& name);
   bool IsLoaded() const { return handle_ != nullptr; }
+  // After a Load that failed although the program folder holds a file of that name (a library
+  // for another machine, one whose own dependencies are missing, a file the system refuses):
+  // that file's full path and the system's reason for refusing it. Empty otherwise.
+  const std::string& RefusedPath() const { return refused_path_; }
+  const std::string& RefusalReason() const { return refusal_reason_; }
   // nullptr when the library does not export `name`.
   void* Symbol(const char* name) const;
   void Unload();
 
  private:
   void* handle_ = nullptr;
+  std::string refused_path_;
+  std::string refusal_reason_;
 };
 
 }  // namespace zered

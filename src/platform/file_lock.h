@@ -14,13 +14,16 @@ class TFileLock {
  public:
   // Opens `path`, creating an empty file when there is none, and tries to lock it. Throws
   // EFCreateError "Cannot create file "%s". %s" when the file can be neither created nor
-  // opened.
+  // opened, and Exception "Cannot lock file "%s". %s" when the system refuses the lock for
+  // another reason than another holder (a file system without locks); both name the expanded
+  // path and the system's reason.
   explicit TFileLock(const std::string& path);
   ~TFileLock();
   TFileLock(const TFileLock&) = delete;
   TFileLock& operator=(const TFileLock&) = delete;
 
-  // False when another holder had the lock at the time of the attempt.
+  // False when another holder had the lock at the time of the attempt (Windows:
+  // ERROR_LOCK_VIOLATION, POSIX: EWOULDBLOCK), and only then.
   bool Locked() const { return locked_; }
 
  private:

@@ -33,6 +33,14 @@ std::string ExpandFileName(const std::string& path);
 // Windows, whose file names ignore letter case, always `path`.
 std::string ResolveFileNameCase(const std::string& path);
 
+// How long opening a file, and replacing one, waits for another process that holds the file
+// where the system lets a process keep others out of it (Windows: a sharing or lock violation,
+// for a replace also access denied on a file that is neither read-only nor a folder): 20
+// seconds. Virus scanners, backups and sync clients hold a new file for a few seconds, and the
+// accounting program holds a table while it packs it; a file held longer than this fails the
+// call with the system's reason. POSIX has no such holds and never waits.
+inline constexpr std::chrono::milliseconds kHeldFileWaitLimit{20000};
+
 // The platform's text for an error number (errno, or a Windows error code), trailing
 // blanks, line breaks and dots removed.
 std::string SystemErrorReason(int error_number);
@@ -44,8 +52,9 @@ TextLines LoadLinesFromFile(const std::string& path);
 
 // Writes a file so that readers see either the old or the complete new content: the bytes
 // go to a temporary file in the same folder, are flushed to the disk and renamed over `path`
-// (on Windows with MoveFileExA, replacing and writing through).
-// Throws EFCreateError "Cannot create file "%s". %s"; the old file then stays.
+// (on Windows with MoveFileExA, replacing and writing through; a file held by another process
+// is waited for as kHeldFileWaitLimit says). Throws EFCreateError "Cannot create file "%s". %s";
+// the old file then stays.
 void ReplaceFileAtomically(const std::string& path, std::string_view content);
 void SaveLinesToFile(const std::string& path, const TextLines& lines);
 
@@ -54,10 +63,12 @@ void SaveLinesToFile(const std::string& path, const TextLines& lines);
 // after a failure neither the temporary file nor a partly written `path` remains. On POSIX
 // a symbolic link stays (the file it points to is replaced) and a replaced file keeps its
 // permissions; on Windows the new file takes the folder's inherited permissions, and a
-// read-only `path` is not replaced.
+// read-only `path` is not replaced. Where `path` or the temporary file is held by another
+// process, Commit waits for it up to `hold_wait_limit`.
 class TAtomicFileWriter {
  public:
-  explicit TAtomicFileWriter(std::string path);
+  explicit TAtomicFileWriter(std::string path,
+                             std::chrono::milliseconds hold_wait_limit = kHeldFileWaitLimit);
   ~TAtomicFileWriter();
   TAtomicFileWriter(const TAtomicFileWriter&) = delete;
   TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
@@ -76,6 +87,7 @@ class TAtomicFileWriter {
   std::string temp_path_;
   intptr_t handle_ = -1;  // file descriptor or HANDLE of the temporary file, -1 when none
   std::string buffer_;
+  [[maybe_unused]] std::chrono::milliseconds hold_wait_limit_;  // where files can be held
 };
 
 // A file opened read-only, shared with writers (another program may write meanwhile, and on
@@ -87,9 +99,12 @@ class TReadOnlyFile {
   // than this fails the read instead of holding up an unattended run for good.
   static constexpr std::chrono::milliseconds kLockWaitLimit{10000};
 
-  // Throws EFOpenError "Cannot open file "%s". %s" when it cannot be opened.
+  // Throws EFOpenError "Cannot open file "%s". %s" when it cannot be opened. Where another
+  // process holds the whole file (Windows: opened without sharing reads, or locked), the open is
+  // repeated until it succeeds, for at most `hold_wait_limit`.
   explicit TReadOnlyFile(const std::string& path,
-                         std::chrono::milliseconds lock_wait_limit = kLockWaitLimit);
+                         std::chrono::milliseconds lock_wait_limit = kLockWaitLimit,
+                         std::chrono::milliseconds hold_wait_limit = kHeldFileWaitLimit);
   ~TReadOnlyFile();
   TReadOnlyFile(const TReadOnlyFile&) = delete;
   TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;

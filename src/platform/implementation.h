@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,6 +29,6 @@ void ConvertCodePage(int from, int to, const char* source, char* dest, size_t le
 // write may go ahead (the entry reads back as written; an existing file can be read).
 std::string_view WithoutTrailingBlanks(std::string_view text);
 bool MayWriteProfile(const std::string& path, std::string_view section, std::string_view key,
-                     std::string_view value);
+                     std::string_view value, std::chrono::milliseconds hold_wait_limit);
 
 }  // namespace zered

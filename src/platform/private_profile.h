@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace zered {
 
@@ -23,8 +26,10 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
 // could not be read back as written (see IsWritableProfileEntry) or the file exists but
 // cannot be read (it is never replaced then); false also when the file cannot be written.
 // Elsewhere than on Windows the file is replaced atomically, so a failure at any point leaves
-// the old file complete.
+// the old file complete. On Windows a file that another process holds is waited for, up to
+// `hold_wait_limit`, before the write gives up.
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
-                        std::string_view value);
+                        std::string_view value,
+                        std::chrono::milliseconds hold_wait_limit = kHeldFileWaitLimit);
 
 }  // namespace zered

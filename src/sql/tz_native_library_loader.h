@@ -22,8 +22,10 @@ class TZNativeLibraryLoader {
 
   bool Loaded() const { return loaded_; }
   // Loads the first candidate that loads, then looks up the entry points (LoadApi). Does
-  // nothing when loaded. Throws Exception "None of the dynamic libraries can be found: %s"
-  // naming every candidate tried, joined by ", "; nothing is remembered of a failed attempt.
+  // nothing when loaded. When none loads, throws Exception "Cannot load library "%s". %s" with
+  // the full path and the system's reason for the first candidate that lies in the program
+  // folder but was refused, else "None of the dynamic libraries can be found: %s" naming every
+  // candidate tried, joined by ", "; nothing is remembered of a failed attempt.
   void LoadNativeLibrary();
   // Called once the library is loaded: unloads it (derived loaders end the library first).
   virtual void FreeNativeLibrary();

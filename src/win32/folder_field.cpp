@@ -3,7 +3,12 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
+#include <algorithm>
+
+#include "win32/dpi.h"
 #include "win32/universal_name.h"
 
 namespace zered {
@@ -59,49 +64,78 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lparam, LPARAM) {
   return 0;
 }
 
-// Draws a small folder, 13 x 14 pixels at 96 dpi, centred in `rect`.
-void DrawFolder(HDC dc, const RECT& rect) {
-  const int width = 13;
-  const int height = 10;
+// Draws a small folder, 13 x 10 pixels at 96 dpi and scaled to `dpi`, centred in `rect`; grey
+// when the button is disabled.
+void DrawFolder(HDC dc, const RECT& rect, int dpi, bool disabled) {
+  const auto scale = [dpi](int pixels) { return ScaleToDpi(pixels, dpi); };
+  const int width = scale(13);
+  const int height = scale(10);
   const int left = rect.left + (rect.right - rect.left - width) / 2;
   const int top = rect.top + (rect.bottom - rect.top - height) / 2;
-  HBRUSH fill = CreateSolidBrush(kFolderYellow);
-  HPEN outline = CreatePen(PS_SOLID, 1, kFolderOutline);
+  HBRUSH fill = CreateSolidBrush(disabled ? GetSysColor(COLOR_BTNFACE) : kFolderYellow);
+  HPEN outline = CreatePen(PS_SOLID, std::max(1, dpi / kLayoutDpi),
+                           disabled ? GetSysColor(COLOR_GRAYTEXT) : kFolderOutline);
   HGDIOBJ old_brush = SelectObject(dc, fill);
   HGDIOBJ old_pen = SelectObject(dc, outline);
-  const POINT shape[] = {{left, top + 1},      {left + 5, top + 1},       {left + 6, top + 2},
-                         {left + 12, top + 2}, {left + 12, top + height}, {left, top + height}};
+  const POINT shape[] = {{left, top + scale(1)},
+                         {left + scale(5), top + scale(1)},
+                         {left + scale(6), top + scale(2)},
+                         {left + scale(12), top + scale(2)},
+                         {left + scale(12), top + height},
+                         {left, top + height}};
   Polygon(dc, shape, static_cast<int>(std::size(shape)));
-  MoveToEx(dc, left, top + 3, nullptr);
-  LineTo(dc, left + 13, top + 3);
+  MoveToEx(dc, left, top + scale(3), nullptr);
+  LineTo(dc, left + width, top + scale(3));
   SelectObject(dc, old_pen);
   SelectObject(dc, old_brush);
   DeleteObject(outline);
   DeleteObject(fill);
 }
 
+// With visual styles (Common Controls 6 and a theme in use) the button's face is a themed push
+// button like the Send button's, else the classic raised frame. False when no theme is in use.
+bool DrawThemedFace(HWND button, HDC dc, RECT rect, bool pushed, bool disabled) {
+  if (!IsAppThemed()) return false;
+  HTHEME theme = OpenThemeData(button, L"BUTTON");
+  if (theme == nullptr) return false;
+  const int state = disabled ? PBS_DISABLED : pushed ? PBS_PRESSED : PBS_NORMAL;
+  if (IsThemeBackgroundPartiallyTransparent(theme, BP_PUSHBUTTON, state)) {
+    DrawThemeParentBackground(button, dc, &rect);
+  }
+  DrawThemeBackground(theme, dc, BP_PUSHBUTTON, state, &rect, nullptr);
+  CloseThemeData(theme);
+  return true;
+}
+
 }  // namespace
 
-void TFolderField::Create(HWND parent, int left, int top, int width, int height, int button_width,
-                          HFONT font) {
+void TFolderField::Create(HWND parent) {
   parent_ = parent;
   HINSTANCE instance = GetModuleHandleA(nullptr);
   edit_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL,
-                          left, top, width, height, parent, nullptr, instance, nullptr);
-  SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, 0,
+                          0, 0, 0, parent, nullptr, instance, nullptr);
   // No maximum length: the control's default limit would cut long folder names.
   SendMessageA(edit_, EM_SETLIMITTEXT, 0, 0);
   SetWindowSubclass(edit_, &TFolderField::EditProc, 1, 0);
-
-  // Inside the field's right end, above the edit control; the text stops before it.
-  const int edge = GetSystemMetrics(SM_CXEDGE);
-  button_ = CreateWindowExA(
-      0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, left + width - edge - button_width,
-      top + edge, button_width, height - 2 * edge, parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBrowseButtonId)), instance, nullptr);
+  button_ = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 0, 0,
+                            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kBrowseButtonId)),
+                            instance, nullptr);
   SetWindowPos(button_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TFolderField::Place(int left, int top, int width, int height, int button_width, HFONT font,
+                         int dpi) {
+  dpi_ = dpi;
+  SetWindowPos(edit_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  // Inside the field's right end, above the edit control; the text stops before it.
+  const int edge = SystemMetricForDpi(SM_CXEDGE, dpi);
+  SetWindowPos(button_, nullptr, left + width - edge - button_width, top + edge, button_width,
+               height - 2 * edge, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Setting the font resets the margins, so the right one comes after it.
   SendMessageA(edit_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, button_width));
+  InvalidateRect(button_, nullptr, TRUE);
 }
 
 LRESULT CALLBACK TFolderField::EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -168,13 +202,18 @@ std::optional<std::string> TFolderField::RunFolderDialog(HWND owner) {
 void TFolderField::DrawButton(const DRAWITEMSTRUCT& item) const {
   RECT rect = item.rcItem;
   const bool pushed = (item.itemState & ODS_SELECTED) != 0;
-  DrawFrameControl(item.hDC, &rect, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
-  if (pushed) OffsetRect(&rect, 1, 1);
-  DrawFolder(item.hDC, rect);
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  if (!DrawThemedFace(item.hwndItem, item.hDC, rect, pushed, disabled)) {
+    DrawFrameControl(item.hDC, &rect, DFC_BUTTON,
+                     DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0) | (disabled ? DFCS_INACTIVE : 0));
+  }
+  const int shift = std::max(1, dpi_ / kLayoutDpi);
+  if (pushed) OffsetRect(&rect, shift, shift);
+  DrawFolder(item.hDC, rect, dpi_, disabled);
   // Reached with Tab, the button shows that it has the focus.
   if ((item.itemState & ODS_FOCUS) != 0) {
     RECT focus = item.rcItem;
-    InflateRect(&focus, -2, -2);
+    InflateRect(&focus, -2 * shift, -2 * shift);
     DrawFocusRect(item.hDC, &focus);
   }
 }

@@ -21,10 +21,15 @@ class TFolderField {
   TFolderField(const TFolderField&) = delete;
   TFolderField& operator=(const TFolderField&) = delete;
 
-  // Creates the edit control and its button as children of `parent` at the given rectangle
-  // (pixels); the button is `button_width` pixels wide inside the field's right end.
-  void Create(HWND parent, int left, int top, int width, int height, int button_width, HFONT font);
+  // Creates the edit control and its button as children of `parent`; Place gives them their
+  // rectangle and font.
+  void Create(HWND parent);
+  // Puts the field at the given rectangle of the parent's client area (pixels), the button
+  // `button_width` pixels wide inside the field's right end, the text in `font`, and draws the
+  // button for a window at `dpi`. Called again when the window's DPI changes.
+  void Place(int left, int top, int width, int height, int button_width, HFONT font, int dpi);
   HWND Edit() const { return edit_; }
+  HWND Button() const { return button_; }
 
   std::string Path() const;
   // Replaces the text; the same text again changes nothing.
@@ -37,9 +42,9 @@ class TFolderField {
 
   // The field and its browse button take input, or none.
   void SetEnabled(bool enabled);
-  HWND BrowseButton() const { return button_; }
 
-  // Paints the browse button (it is owner-drawn: a small yellow folder).
+  // Paints the browse button (it is owner-drawn: a small yellow folder, 13 x 10 pixels at
+  // 96 dpi, on a push button face in the system's visual style where one is in use).
   void DrawButton(const DRAWITEMSTRUCT& item) const;
 
   // The shell's modal folder dialog owned by `owner`: only file-system folders can be
@@ -54,6 +59,7 @@ class TFolderField {
   HWND parent_ = nullptr;
   HWND edit_ = nullptr;
   HWND button_ = nullptr;
+  int dpi_ = 96;
 };
 
 }  // namespace zered

@@ -1,9 +1,12 @@
 #include "win32/main_window.h"
 
+#include <commctrl.h>
+
 #include <iterator>
 #include <string>
 
 #include "sql/tz_busy_pointer.h"
+#include "win32/dpi.h"
 #include "win32/window_station.h"
 
 namespace zered {
@@ -16,6 +19,11 @@ constexpr int kButton3Id = 102;
 constexpr UINT_PTR kActivationTimerId = 1;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+// The client area at 96 dpi.
+constexpr int kClientWidth = 507;
+constexpr int kClientHeight = 100;
+// The program's icon in its resources.
+constexpr int kIconId = 1;
 
 std::wstring Utf16(std::string_view utf8) {
   if (utf8.empty()) return std::wstring();
@@ -32,18 +40,66 @@ HFONT CreateTahoma(int points, int dpi) {
                      DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
 }
 
-int ScreenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96;
+// `caption` as `button` shows it in `font`: on one line where it fits with `margin` pixels to
+// spare on either side, else broken into lines at blanks. Push buttons with BS_MULTILINE wrap
+// such a caption themselves, but Wine's buttons without visual styles cut it off instead; a
+// line break of its own is honoured by both.
+std::wstring FittedCaption(HWND button, HFONT font, int margin, const std::wstring& caption) {
+  RECT client{};
+  GetClientRect(button, &client);
+  const int room = client.right - 2 * margin;
+  HDC dc = GetDC(button);
+  if (dc == nullptr) return caption;
+  HGDIOBJ old_font = SelectObject(dc, font);
+  const auto width = [dc](const std::wstring& text) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
+    return extent.cx;
+  };
+  std::wstring fitted;
+  std::wstring line;
+  size_t start = 0;
+  while (start <= caption.size()) {
+    size_t end = caption.find(L' ', start);
+    if (end == std::wstring::npos) end = caption.size();
+    const std::wstring word = caption.substr(start, end - start);
+    if (!line.empty() && width(line + L' ' + word) > room) {
+      fitted += line + L'\n';
+      line = word;
+    } else {
+      line += (line.empty() ? L"" : L" ") + word;
+    }
+    start = end + 1;
+  }
+  fitted += line;
+  SelectObject(dc, old_font);
+  ReleaseDC(button, dc);
+  return fitted;
+}
+
+// The window's rectangle at `dpi`, centred on the screen.
+RECT CentredWindowRect(int dpi) {
+  RECT frame = WindowRectForClient({ScaleToDpi(kClientWidth, dpi), ScaleToDpi(kClientHeight, dpi)},
+                                   kStyle, kExStyle, dpi);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  frame.left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  frame.top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  frame.right = frame.left + width;
+  frame.bottom = frame.top + height;
+  return frame;
+}
+
+// The program's icon at `size` pixels; null where the program has no icon of its own.
+HICON LoadProgramIcon(int size) {
+  return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIconId),
+                                       IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
 }  // namespace
 
 TMainWindow::TMainWindow(std::vector<std::string> arguments)
-    : dpi_(ScreenDpi()),
-      boxes_visible_(WindowStationIsVisible()),
+    : boxes_visible_(WindowStationIsVisible()),
       ExportRun(*this, FormStorage1, std::move(arguments)) {
   SetBusyPointerHook([](bool busy) {
     SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(busy ? IDC_WAIT : IDC_ARROW)));
@@ -55,31 +111,44 @@ TMainWindow::~TMainWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
   if (font_ != nullptr) DeleteObject(font_);
   if (button_font_ != nullptr) DeleteObject(button_font_);
+  if (big_icon_ != nullptr) DestroyIcon(big_icon_);
+  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
 }
 
-int TMainWindow::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+int TMainWindow::Scale(int pixels) const { return ScaleToDpi(pixels, dpi_); }
 
 bool TMainWindow::Create(int show_command) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
+  // The controls of Common Controls 6, which the manifest asks for: the system's visual styles.
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
   WNDCLASSEXA window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = &TMainWindow::WindowProc;
   window_class.hInstance = instance;
-  window_class.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+  // Explorer's and the taskbar's icon; the small one comes from the same icon group.
+  window_class.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconId));
+  if (window_class.hIcon == nullptr) {
+    window_class.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+  }
   window_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kClassName;
-  if (RegisterClassExA(&window_class) == 0) return false;
+  if (RegisterClassExA(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    return false;
+  }
 
-  RECT frame{0, 0, Scale(507), Scale(100)};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  window_ = CreateWindowExA(kExStyle, kClassName, kTitle, kStyle, left, top, width, height, nullptr,
-                            nullptr, instance, this);
+  // Sized for the system's DPI until the window exists and knows its own (OnCreate), then sized
+  // again for that, which differs on a monitor with a DPI of its own.
+  dpi_ = SystemDpi();
+  const RECT frame = CentredWindowRect(dpi_);
+  window_ = CreateWindowExA(kExStyle, kClassName, kTitle, kStyle, frame.left, frame.top,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                            instance, this);
   if (window_ == nullptr) return false;
+  const RECT placed = CentredWindowRect(dpi_);
+  SetWindowPos(window_, nullptr, placed.left, placed.top, placed.right - placed.left,
+               placed.bottom - placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
 
   // Restored before the window becomes visible, so before an automatic run can start.
   FormStorage1.HandleShow();
@@ -134,6 +203,11 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETCURSOR:
       if (OnSetCursor()) return TRUE;
       break;
+    case WM_GETDPISCALEDSIZE:
+      return OnGetDpiScaledSize(wparam, lparam) ? TRUE : FALSE;
+    case WM_DPICHANGED:
+      OnDpiChanged(wparam, lparam);
+      return 0;
     case WM_CLOSE:
       OnClose();
       return 0;
@@ -148,23 +222,81 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void TMainWindow::OnCreate() {
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  font_ = CreateTahoma(8, dpi_);
-  button_font_ = CreateTahoma(10, dpi_);
-  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  dpi_ = WindowDpi(window_);
 
-  // Created in the tab order: the folder field first, then the Send button.
-  LMDBrowseEdit1.Create(window_, Scale(8), Scale(21), Scale(343), Scale(21), Scale(18), font_);
-  suiProgressBar1.Create(window_, Scale(8), Scale(60), Scale(486), Scale(20));
-  // A Unicode button, so the Czech captions show whatever the ANSI code page.
-  button3_ =
-      CreateWindowExW(0, L"BUTTON", L"Odeslat", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                      Scale(365), Scale(8), Scale(129), Scale(39), window_,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButton3Id)), instance, nullptr);
-  SendMessageW(button3_, WM_SETFONT, reinterpret_cast<WPARAM>(button_font_), FALSE);
+  // Created in the tab order: the folder field first, then the Send button; LayOut places them.
+  LMDBrowseEdit1.Create(window_);
+  suiProgressBar1.Create(window_, 0, 0, 0, 0);
+  // A Unicode button, so the Czech captions show whatever the ANSI code page. A caption wider
+  // than the button takes a second line instead of being cut off (ShowSendCaption).
+  button3_ = CreateWindowExW(
+      0, L"BUTTON", L"Odeslat", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE,
+      0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButton3Id)), instance,
+      nullptr);
+  LayOut();
   SetFocus(LMDBrowseEdit1.Edit());
 
   FormStorage1.SetStoredProps({"LMDBrowseEdit1.Path"});
   FormStorage1.Loaded();
+}
+
+void TMainWindow::LayOut() {
+  HFONT old_font = font_;
+  HFONT old_button_font = button_font_;
+  font_ = CreateTahoma(8, dpi_);
+  button_font_ = CreateTahoma(10, dpi_);
+  SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  constexpr UINT kPlace = SWP_NOZORDER | SWP_NOACTIVATE;
+  LMDBrowseEdit1.Place(Scale(8), Scale(21), Scale(343), Scale(21), Scale(18), font_, dpi_);
+  SetWindowPos(suiProgressBar1.Handle(), nullptr, Scale(8), Scale(60), Scale(486), Scale(20),
+               kPlace);
+  suiProgressBar1.SetDpi(dpi_);
+  SetWindowPos(button3_, nullptr, Scale(365), Scale(8), Scale(129), Scale(39), kPlace);
+  SendMessageW(button3_, WM_SETFONT, reinterpret_cast<WPARAM>(button_font_), TRUE);
+  ShowSendCaption();
+  if (old_font != nullptr) DeleteObject(old_font);
+  if (old_button_font != nullptr) DeleteObject(old_button_font);
+  SetIcons();
+}
+
+// The caption's and the taskbar's icons drawn for the window's DPI, not scaled from another size.
+void TMainWindow::SetIcons() {
+  HICON big_icon = LoadProgramIcon(SystemMetricForDpi(SM_CXICON, dpi_));
+  HICON small_icon = LoadProgramIcon(SystemMetricForDpi(SM_CXSMICON, dpi_));
+  if (big_icon == nullptr || small_icon == nullptr) {
+    if (big_icon != nullptr) DestroyIcon(big_icon);
+    if (small_icon != nullptr) DestroyIcon(small_icon);
+    return;  // the class's icon stays
+  }
+  SendMessageA(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon));
+  SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
+  if (big_icon_ != nullptr) DestroyIcon(big_icon_);
+  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+  big_icon_ = big_icon;
+  small_icon_ = small_icon;
+}
+
+// Windows asks for the window's size at a new DPI before it moves there: the client area keeps
+// its 96 dpi layout exactly, the frame takes that DPI's metrics.
+bool TMainWindow::OnGetDpiScaledSize(WPARAM wparam, LPARAM lparam) const {
+  const int dpi = static_cast<int>(wparam);
+  const RECT frame = WindowRectForClient(
+      {ScaleToDpi(kClientWidth, dpi), ScaleToDpi(kClientHeight, dpi)}, kStyle, kExStyle, dpi);
+  auto* size = reinterpret_cast<SIZE*>(lparam);
+  size->cx = frame.right - frame.left;
+  size->cy = frame.bottom - frame.top;
+  return true;
+}
+
+// The window has moved to a monitor of another DPI (or the monitor's DPI has changed): the
+// layout is made anew for it and the window takes the rectangle Windows suggests.
+void TMainWindow::OnDpiChanged(WPARAM wparam, LPARAM lparam) {
+  dpi_ = HIWORD(wparam);
+  LayOut();
+  const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+  SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+               suggested->right - suggested->left, suggested->bottom - suggested->top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainWindow::OnCommand(WPARAM wparam) {
@@ -211,7 +343,7 @@ void TMainWindow::RestoreFocus() {
   if (target == nullptr || !IsWindow(target) || !IsWindowEnabled(target) ||
       !IsWindowVisible(target)) {
     target = button3_;
-    for (HWND control : {LMDBrowseEdit1.Edit(), LMDBrowseEdit1.BrowseButton()}) {
+    for (HWND control : {LMDBrowseEdit1.Edit(), LMDBrowseEdit1.Button()}) {
       if (control != nullptr && IsWindowEnabled(control)) {
         target = control;
         break;
@@ -226,7 +358,7 @@ bool TMainWindow::TabKey(const MSG& message) {
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
   // The browse button lies above the field (it is drawn inside it), so the dialog manager's
   // order, which follows the windows' stacking, would put it before the field.
-  const HWND order[] = {LMDBrowseEdit1.Edit(), LMDBrowseEdit1.BrowseButton(), button3_};
+  const HWND order[] = {LMDBrowseEdit1.Edit(), LMDBrowseEdit1.Button(), button3_};
   constexpr int kCount = static_cast<int>(std::size(order));
   int current = -1;
   for (int i = 0; i < kCount; ++i) {
@@ -274,7 +406,12 @@ int TMainWindow::RunMessageLoop() {
 }
 
 void TMainWindow::SetSendCaption(std::string_view caption) {
-  SetWindowTextW(button3_, Utf16(caption).c_str());
+  send_caption_ = Utf16(caption);
+  ShowSendCaption();
+}
+
+void TMainWindow::ShowSendCaption() {
+  SetWindowTextW(button3_, FittedCaption(button3_, button_font_, Scale(6), send_caption_).c_str());
 }
 
 void TMainWindow::ProcessMessages() {
@@ -304,7 +441,7 @@ void TMainWindow::SetFolderPath(const std::string& path) { LMDBrowseEdit1.SetPat
 
 void TMainWindow::SetFolderFieldEnabled(bool enabled) {
   HWND edit = LMDBrowseEdit1.Edit();
-  HWND browse = LMDBrowseEdit1.BrowseButton();
+  HWND browse = LMDBrowseEdit1.Button();
   if (!enabled) {
     // A disabled control keeps no focus; the Send button, which ignores presses during a run,
     // holds it meanwhile.

@@ -17,9 +17,10 @@
 namespace zered {
 
 // The main window on Windows, "Zered - Ostrun": the folder field, the progress bar and the Send
-// button, laid out for 96 dpi and scaled to the system's setting, and a thin front end of the
-// export run. The window procedure only routes each message to a handler; the run performs
-// every step. The window's state lives in this object, reached through GWLP_USERDATA.
+// button, laid out for 96 dpi and scaled to the DPI of the window's monitor (laid out anew when
+// it moves to a monitor of another DPI), and a thin front end of the export run. The window
+// procedure only routes each message to a handler; the run performs every step. The window's state
+// lives in this object, reached through GWLP_USERDATA.
 //
 // Keyboard: Tab and Shift+Tab go round the folder field, its browse button and the Send button;
 // the control that had the focus gets it back when the window becomes active again (after
@@ -38,6 +39,8 @@ class TMainWindow : public IRunWindow, public IFormStorageOwner {
   bool Create(int show_command);
   // Runs the message loop until the window has closed; returns the exit code.
   int RunMessageLoop();
+  // The window, once created; null after it has been destroyed.
+  HWND Handle() const { return window_; }
 
   // IRunWindow
   void SetSendCaption(std::string_view caption) override;
@@ -72,13 +75,23 @@ class TMainWindow : public IRunWindow, public IFormStorageOwner {
   void OnClose();
   void OnDestroy();
   bool OnSetCursor();
-  // `pixels` at 96 dpi, scaled to the screen's setting.
+  void OnDpiChanged(WPARAM wparam, LPARAM lparam);
+  bool OnGetDpiScaledSize(WPARAM wparam, LPARAM lparam) const;
+  // Fonts, controls and icons for the window's DPI `dpi_`.
+  void LayOut();
+  void SetIcons();
+  // Shows `send_caption_` on the Send button, broken into lines where it is too wide.
+  void ShowSendCaption();
+  // `pixels` at 96 dpi, scaled to the window's DPI.
   int Scale(int pixels) const;
 
   HWND window_ = nullptr;
   HWND button3_ = nullptr;
   HFONT font_ = nullptr;
   HFONT button_font_ = nullptr;
+  HICON big_icon_ = nullptr;
+  HICON small_icon_ = nullptr;
+  std::wstring send_caption_ = L"Odeslat";
   int dpi_ = 96;
   TFolderField LMDBrowseEdit1;
   TProgressBar suiProgressBar1;

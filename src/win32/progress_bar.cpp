@@ -1,8 +1,10 @@
 #include "win32/progress_bar.h"
 
+#include <algorithm>
 #include <string>
 
 #include "run/progress_figures.h"
+#include "win32/dpi.h"
 
 namespace zered {
 
@@ -27,12 +29,12 @@ void RegisterBarClass(WNDPROC procedure) {
   (void)registered;
 }
 
-// The fill picture as a top-down 32-bit bitmap.
-HBITMAP CreateFillPicture() {
+// The fill picture, `width` x `height` pixels, as a top-down 32-bit bitmap.
+HBITMAP CreateFillPicture(int width, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kFillPictureWidth;
-  info.bmiHeader.biHeight = -kFillPictureHeight;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
@@ -40,12 +42,38 @@ HBITMAP CreateFillPicture() {
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap == nullptr) return nullptr;
   auto* pixels = static_cast<uint32_t*>(bits);
-  for (int y = 0; y < kFillPictureHeight; ++y) {
-    const TRgb row = GradientRow(kGlossyBlue, y, kFillPictureHeight);
+  for (int y = 0; y < height; ++y) {
+    const TRgb row = GradientRow(kGlossyBlue, y, height);
     const uint32_t pixel = (uint32_t{row.red} << 16) | (uint32_t{row.green} << 8) | row.blue;
-    for (int x = 0; x < kFillPictureWidth; ++x) pixels[y * kFillPictureWidth + x] = pixel;
+    for (int x = 0; x < width; ++x) pixels[y * width + x] = pixel;
   }
   return bitmap;
+}
+
+// The caption's font at `dpi`. At 96 dpi the caption is drawn, as it always was, in the
+// off-screen image's default font, the system font 16 pixels high. That font does not follow
+// the window: it is made for the system's DPI, not the monitor's, and Wine only makes it taller
+// at a higher DPI, not wider. At any other DPI the caption gets a font of its own: the default
+// font's face where it is scalable (Tahoma where it is a bitmap font), its weight, 16 pixels
+// scaled to the DPI, and the face's own width at that height.
+HFONT CreateCaptionFont(int dpi) {
+  if (dpi == kLayoutDpi) return nullptr;
+  LOGFONTA font{};
+  GetObjectA(GetStockObject(SYSTEM_FONT), sizeof font, &font);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old_font = SelectObject(screen, GetStockObject(SYSTEM_FONT));
+  TEXTMETRICA metrics{};
+  const bool scalable =
+      GetTextMetricsA(screen, &metrics) && (metrics.tmPitchAndFamily & TMPF_TRUETYPE) != 0;
+  if (scalable) GetTextFaceA(screen, LF_FACESIZE, font.lfFaceName);
+  SelectObject(screen, old_font);
+  ReleaseDC(nullptr, screen);
+  if (!scalable) lstrcpynA(font.lfFaceName, "Tahoma", LF_FACESIZE);
+  font.lfHeight = ScaleToDpi(16, dpi);
+  font.lfWidth = 0;
+  font.lfOutPrecision = OUT_TT_PRECIS;
+  font.lfQuality = DEFAULT_QUALITY;
+  return CreateFontIndirectA(&font);
 }
 
 void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
@@ -58,11 +86,15 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
 
 }  // namespace
 
-TProgressBar::TProgressBar() : picture_(CreateFillPicture()) {}
+TProgressBar::TProgressBar()
+    : picture_(CreateFillPicture(kFillPictureWidth, kFillPictureHeight)),
+      picture_width_(kFillPictureWidth),
+      picture_height_(kFillPictureHeight) {}
 
 TProgressBar::~TProgressBar() {
   if (window_ != nullptr) DestroyWindow(window_);
   if (picture_ != nullptr) DeleteObject(picture_);
+  if (caption_font_ != nullptr) DeleteObject(caption_font_);
 }
 
 void TProgressBar::Create(HWND parent, int left, int top, int width, int height) {
@@ -111,11 +143,30 @@ void TProgressBar::SetVisible(bool visible) {
   if (window_ != nullptr) ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE);
 }
 
+void TProgressBar::SetDpi(int dpi) {
+  if (dpi != dpi_) {
+    dpi_ = dpi;
+    const int width = ScaleToDpi(kFillPictureWidth, dpi);
+    const int height = ScaleToDpi(kFillPictureHeight, dpi);
+    if (HBITMAP picture = CreateFillPicture(width, height)) {
+      if (picture_ != nullptr) DeleteObject(picture_);
+      picture_ = picture;
+      picture_width_ = width;
+      picture_height_ = height;
+    }
+    if (caption_font_ != nullptr) DeleteObject(caption_font_);
+    caption_font_ = CreateCaptionFont(dpi);
+  }
+  if (window_ != nullptr) InvalidateRect(window_, nullptr, FALSE);
+}
+
+int TProgressBar::FrameWidth() const { return std::max(1, dpi_ / kLayoutDpi); }
+
 TProgressBar::Appearance TProgressBar::CurrentAppearance() const {
   RECT client{};
   if (window_ != nullptr) GetClientRect(window_, &client);
   return {PercentDone(min_, max_, position_),
-          FilledExtent(min_, max_, position_, client.right - 1)};
+          FilledExtent(min_, max_, position_, client.right - FrameWidth())};
 }
 
 void TProgressBar::RangeChanged() {
@@ -142,20 +193,23 @@ void TProgressBar::Render(HDC target, int width, int height) const {
   HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
   HGDIOBJ old_bitmap = SelectObject(image, bitmap);
 
-  int x = FilledExtent(min_, max_, position_, width - 1);
-  if (x == 0) x = 1;
-  if (picture_ != nullptr && x > 1 && height > 2) {
+  // Everything inside a frame `edge` pixels wide; at 96 dpi one pixel.
+  const int edge = FrameWidth();
+  int x = FilledExtent(min_, max_, position_, width - edge);
+  if (x < edge) x = edge;
+  if (picture_ != nullptr && x > edge && height > 2 * edge) {
     HDC picture = CreateCompatibleDC(target);
     HGDIOBJ old_picture = SelectObject(picture, picture_);
     SetStretchBltMode(image, COLORONCOLOR);
-    StretchBlt(image, 1, 1, x - 1, height - 2, picture, 0, 0, kFillPictureWidth, kFillPictureHeight,
-               SRCCOPY);
+    StretchBlt(image, edge, edge, x - edge, height - 2 * edge, picture, 0, 0, picture_width_,
+               picture_height_, SRCCOPY);
     SelectObject(picture, old_picture);
     DeleteDC(picture);
   }
-  Fill(image, x, 1, width - 1, height - 1, kColor);
+  Fill(image, x, edge, width - edge, height - edge, kColor);
 
-  // The off-screen image's own default font, as the bar has always drawn its caption.
+  // At 96 dpi the off-screen image's own default font, as the bar has always drawn its caption.
+  HGDIOBJ old_font = caption_font_ != nullptr ? SelectObject(image, caption_font_) : nullptr;
   const std::string caption = std::to_string(PercentDone(min_, max_, position_)) + "%";
   SIZE extent{};
   GetTextExtentPoint32A(image, caption.data(), static_cast<int>(caption.size()), &extent);
@@ -163,10 +217,13 @@ void TProgressBar::Render(HDC target, int width, int height) const {
   SetTextColor(image, kCaptionColor);
   TextOutA(image, (width - extent.cx) / 2, (height - extent.cy) / 2, caption.data(),
            static_cast<int>(caption.size()));
+  if (old_font != nullptr) SelectObject(image, old_font);
 
-  const RECT frame{0, 0, width, height};
   HBRUSH border = CreateSolidBrush(kBorderColor);
-  FrameRect(image, &frame, border);
+  for (int ring = 0; ring < edge; ++ring) {
+    const RECT frame{ring, ring, width - ring, height - ring};
+    FrameRect(image, &frame, border);
+  }
   DeleteObject(border);
 
   BitBlt(target, 0, 0, width, height, image, 0, 0, SRCCOPY);

@@ -11,6 +11,8 @@ namespace zered {
 // black in the middle. Min, Max and Position are stored exactly as set, in any order. Each
 // setter repaints before it returns when what the bar shows changes (caption, filled length),
 // and only then; a paint draws into an off-screen bitmap and copies it to the screen in one go.
+// Drawn for 96 dpi until SetDpi says otherwise: then the frame, the picture and the caption's
+// font are drawn at that DPI (the frame a whole number of pixels: one up to 191 dpi, two from 192).
 class TProgressBar {
  public:
   TProgressBar();
@@ -29,6 +31,8 @@ class TProgressBar {
   int32_t Position() const { return position_; }
   void SetPosition(int32_t position);
   void SetVisible(bool visible);
+  // Draws the bar for a window at `dpi` from now on, and repaints it whole.
+  void SetDpi(int dpi);
 
   // How many times the bar has been painted (tests count the repaints).
   int PaintCount() const { return paint_count_; }
@@ -43,12 +47,18 @@ class TProgressBar {
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   Appearance CurrentAppearance() const;
+  int FrameWidth() const;
   void RangeChanged();
   void OnPaint();
   void Render(HDC target, int width, int height) const;
 
   HWND window_ = nullptr;
-  HBITMAP picture_ = nullptr;  // the 13 x 10 fill picture
+  HBITMAP picture_ = nullptr;  // the fill picture: 13 x 10 at 96 dpi, scaled with the DPI
+  int picture_width_ = 0;
+  int picture_height_ = 0;
+  // The caption's font at a DPI other than 96; at 96 the off-screen image's own default font.
+  HFONT caption_font_ = nullptr;
+  int dpi_ = 96;
   int32_t min_ = 0;
   int32_t max_ = 100;
   int32_t position_ = 50;

@@ -6,6 +6,13 @@
 //     lock, then unlocks.
 //   zered_file_holder write-rename <file> <offset> <hex bytes> <new name>
 //     Writes the bytes at <offset> (the file may grow), closes the file and renames it.
+//   zered_file_holder hold <file> <sharing> <hold ms> [<after>]
+//     Opens the existing file for reading as a virus scanner or a backup does, sharing it with
+//     readers and writers ("rw", no deletes or renames), only with readers ("r") or not at all
+//     ("none"), and prints "held". Then waits until a file matching the pattern <after> (for
+//     example "C:\bin\proto.txt.tmp*") appears or is written, or, without <after>, for its
+//     standard input to end; holds the file <hold ms> longer, closes it and prints
+//     "released". Fails when nothing happens to <after> within two minutes.
 //
 // Exits with 0 when everything succeeded, else prints the failing step and its error code.
 #include <windows.h>
@@ -77,6 +84,50 @@ int Lock(int argc, char** argv) {
   return 0;
 }
 
+// The last write time of the first file that matches `pattern`, 0 when none does.
+ULONGLONG LastWriteOfMatch(const char* pattern) {
+  WIN32_FIND_DATAA found;
+  const HANDLE search = ::FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  ::FindClose(search);
+  // The lowest bit set keeps any file apart from none.
+  return (ULONGLONG{found.ftLastWriteTime.dwHighDateTime} << 32 |
+          found.ftLastWriteTime.dwLowDateTime) |
+         1;
+}
+
+int Hold(int argc, char** argv) {
+  if (argc < 5) return Fail("arguments");
+  const std::string sharing = argv[3];
+  DWORD share = 0;
+  if (sharing == "rw") {
+    share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  } else if (sharing == "r") {
+    share = FILE_SHARE_READ;
+  } else if (sharing != "none") {
+    return Fail("sharing");
+  }
+  const HANDLE file = ::CreateFileA(argv[2], GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Fail("open");
+  std::printf("held\n");
+  std::fflush(stdout);
+  if (argc > 5) {
+    const ULONGLONG before = LastWriteOfMatch(argv[5]);
+    const ULONGLONG give_up = ::GetTickCount64() + 120000;
+    while (LastWriteOfMatch(argv[5]) == before) {
+      if (::GetTickCount64() > give_up) return Fail("after");
+      ::Sleep(5);
+    }
+  } else {
+    WaitForInputEnd();
+  }
+  ::Sleep(std::strtoul(argv[4], nullptr, 10));
+  ::CloseHandle(file);
+  std::printf("released\n");
+  return 0;
+}
+
 int WriteRename(int argc, char** argv) {
   if (argc < 6) return Fail("arguments");
   const HANDLE file = OpenShared(argv[2]);
@@ -93,5 +144,6 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "lock") return Lock(argc, argv);
   if (command == "write-rename") return WriteRename(argc, argv);
+  if (command == "hold") return Hold(argc, argv);
   return Fail("command");
 }

@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -108,7 +109,13 @@ TEST_F(FilesTest, RefusedReplaceKeepsTheOldFile) {
   const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
   fs::permissions(dir_, write, fs::perm_options::remove);
 #endif
-  EXPECT_THROW(ReplaceFileAtomically(dir_ + "out.txt", "new"), EFCreateError);
+  // At once, where a replacement would wait out the holder first.
+  const auto replace = [&] {
+    TAtomicFileWriter writer(dir_ + "out.txt", std::chrono::milliseconds(0));
+    writer.Write("new");
+    writer.Commit();
+  };
+  EXPECT_THROW(replace(), EFCreateError);
 #ifdef _WIN32
   holder.close();
 #else

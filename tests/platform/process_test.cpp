@@ -7,6 +7,7 @@
 
 #include "platform/dynamic_library.h"
 #include "platform/files.h"
+#include "support/foreign_library.h"
 #include "support/temp_folder.h"
 
 namespace zered {
@@ -134,6 +135,60 @@ TEST(DynamicLibraryTest, LooksInTheProgramFolderFirst) {
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer(), 42);
   library.Unload();
+}
+
+// A file in the program folder that the system will not load is named with the system's reason,
+// where a missing one leaves nothing to name. The search still goes on where the system looks.
+TEST(DynamicLibraryTest, NamesAFileInTheProgramFolderThatTheSystemRefuses) {
+  const test::TempFolder program_folder;
+  const std::filesystem::path dependent(ZERED_TEST_DEPENDENT_MODULE);
+  const std::string dependent_name = dependent.filename().string();
+  struct Case {
+    std::string name;
+    std::string bytes;  // empty: a copy of the library that misses its dependency
+    std::string reason;
+  };
+#ifdef _WIN32
+  // The system's text names the file as "%1".
+  const auto bad_format = [](const std::string& name) {
+    std::string reason = SystemErrorReason(193);  // ERROR_BAD_EXE_FORMAT
+    const size_t at = reason.find("%1");
+    if (at != std::string::npos) reason.replace(at, 2, name);
+    return reason;
+  };
+  const Case cases[] = {
+      {"garbage.dll", std::string(512, 'x'), bad_format("garbage.dll")},
+      {"x86.dll", test::Pe32Library(), bad_format("x86.dll")},
+      {dependent_name, "", SystemErrorReason(126)},  // ERROR_MOD_NOT_FOUND
+  };
+#else
+  const Case cases[] = {
+      {"libgarbage.so", std::string(512, 'x'), "invalid ELF header"},
+      {"libx86.so", test::Elf32Library(), "wrong ELF class: ELFCLASS32"},
+      {dependent_name, "",
+       "zered_test_dependency.so: cannot open shared object file: No such file or directory"},
+  };
+#endif
+  OverrideExecutablePath(program_folder.File("zered"));
+  TDynamicLibrary library;
+  for (const Case& c : cases) {
+    if (c.bytes.empty()) {
+      std::filesystem::copy_file(dependent, program_folder.File(c.name));
+    } else {
+      program_folder.Put(c.name, c.bytes);
+    }
+    EXPECT_FALSE(library.Load(c.name)) << c.name;
+    EXPECT_EQ(library.RefusedPath(), program_folder.File(c.name));
+    EXPECT_EQ(library.RefusalReason(), c.reason) << c.name;
+  }
+  EXPECT_FALSE(library.Load("zered-absent-library"));
+  EXPECT_EQ(library.RefusedPath(), "");
+  EXPECT_EQ(library.RefusalReason(), "");
+  program_folder.Put(kSystemLibrary, "not a library");
+  EXPECT_TRUE(library.Load(kSystemLibrary));
+  EXPECT_EQ(library.RefusedPath(), "");
+  EXPECT_EQ(library.RefusalReason(), "");
+  OverrideExecutablePath("");
 }
 
 }  // namespace

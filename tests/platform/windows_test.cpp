@@ -10,6 +10,7 @@
 
 #include "base/exceptions.h"
 #include "dbf/tdbf.h"
+#include "file_holder_process.h"
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/regional_settings.h"
@@ -21,84 +22,7 @@
 namespace zered {
 namespace {
 
-// Runs the file holder with pipes on its standard input and output.
-class FileHolder {
- public:
-  explicit FileHolder(const std::string& arguments) {
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE input_read = nullptr;
-    HANDLE output_write = nullptr;
-    if (!::CreatePipe(&input_read, &input_write_, &inherited, 0) ||
-        !::CreatePipe(&output_read_, &output_write, &inherited, 0)) {
-      ADD_FAILURE() << "no pipes: " << ::GetLastError();
-      return;
-    }
-    ::SetHandleInformation(input_write_, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(output_read_, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input_read;
-    startup.hStdOutput = output_write;
-    startup.hStdError = output_write;
-    std::string command_line = "\"" + std::string(ZERED_FILE_HOLDER) + "\" " + arguments;
-    PROCESS_INFORMATION process{};
-    if (::CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                         &startup, &process)) {
-      process_ = process.hProcess;
-      ::CloseHandle(process.hThread);
-    } else {
-      ADD_FAILURE() << "cannot start " << command_line << ": " << ::GetLastError();
-    }
-    ::CloseHandle(input_read);
-    ::CloseHandle(output_write);
-  }
-
-  ~FileHolder() {
-    Wait();
-    if (output_read_ != nullptr) ::CloseHandle(output_read_);
-  }
-
-  // The holder's output up to its first line break.
-  std::string FirstLine() {
-    std::string line;
-    char c = 0;
-    DWORD got = 0;
-    while (::ReadFile(output_read_, &c, 1, &got, nullptr) && got == 1 && c != '\n') {
-      if (c != '\r') line += c;
-    }
-    return line;
-  }
-
-  // Lets a holder that waits for the end of its input go on.
-  void CloseInput() {
-    if (input_write_ != nullptr) ::CloseHandle(input_write_);
-    input_write_ = nullptr;
-  }
-
-  // The exit code once the holder has ended, with what else it printed.
-  std::string Wait() {
-    CloseInput();
-    if (process_ == nullptr) return "not started";
-    std::string output;
-    char buffer[256];
-    DWORD got = 0;
-    while (::ReadFile(output_read_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-      output.append(buffer, got);
-    }
-    ::WaitForSingleObject(process_, INFINITE);
-    DWORD code = 0;
-    ::GetExitCodeProcess(process_, &code);
-    ::CloseHandle(process_);
-    process_ = nullptr;
-    return std::to_string(code) + output;
-  }
-
- private:
-  HANDLE process_ = nullptr;
-  HANDLE input_write_ = nullptr;
-  HANDLE output_read_ = nullptr;
-};
+using test::FileHolder;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 

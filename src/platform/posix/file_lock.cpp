@@ -34,6 +34,14 @@ TFileLock::TFileLock(const std::string& path) {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   locked_ = result == 0;
+  const int lock_error = locked_ ? 0 : errno;
+  // Only another holder means another run; a file system without locks (an NFS mount without
+  // its lock service gives ENOLCK) must not pass for one.
+  if (!locked_ && lock_error != EWOULDBLOCK) {
+    ::close(fd);
+    throw Exception(Format("Cannot lock file \"%s\". %s", ExpandFileName(path).c_str(),
+                           SystemErrorReason(lock_error).c_str()));
+  }
 }
 
 TFileLock::~TFileLock() { ::close(static_cast<int>(handle_)); }

@@ -114,7 +114,9 @@ std::string SystemErrorText(int error_number) {
   return ErrorText(::strerror_r(error_number, buffer, sizeof buffer), buffer);
 }
 
-TAtomicFileWriter::TAtomicFileWriter(std::string path) : path_(std::move(path)), target_(path_) {
+// No process holds a file here against another's rename: the wait limit has nothing to bound.
+TAtomicFileWriter::TAtomicFileWriter(std::string path, std::chrono::milliseconds hold_wait_limit)
+    : path_(std::move(path)), target_(path_), hold_wait_limit_(hold_wait_limit) {
   struct stat info;
   if (::lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     if (char* real = ::realpath(path_.c_str(), nullptr)) {
@@ -183,7 +185,9 @@ void TAtomicFileWriter::Fail(int error_number) {
 
 void TAtomicFileWriter::FailClosed() { throw FileCreateError(path_, EBADF); }
 
-TReadOnlyFile::TReadOnlyFile(const std::string& path, std::chrono::milliseconds lock_wait_limit)
+// An open never meets another process's hold here: `hold_wait_limit` has nothing to bound.
+TReadOnlyFile::TReadOnlyFile(const std::string& path, std::chrono::milliseconds lock_wait_limit,
+                             std::chrono::milliseconds /*hold_wait_limit*/)
     : path_(path), lock_wait_limit_(lock_wait_limit) {
   int fd;
   do {

@@ -22,10 +22,10 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
 }
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
-                        std::string_view value) {
+                        std::string_view value, std::chrono::milliseconds hold_wait_limit) {
   // Writing to the name a read would find keeps reads and writes on one file.
   const std::string target = ResolveFileNameCase(path);
-  if (!MayWriteProfile(target, section, key, value)) return false;
+  if (!MayWriteProfile(target, section, key, value, hold_wait_limit)) return false;
   std::string content;
   try {
     if (FileExists(target)) content = ReadWholeFile(target);

@@ -29,6 +29,13 @@ TFileLock::TFileLock(const std::string& path) {
   OVERLAPPED at_start{};
   locked_ = ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                          &at_start) != 0;
+  const DWORD lock_error = locked_ ? 0 : ::GetLastError();
+  // Only another holder means another run; a share that supports no locks must not pass for one.
+  if (!locked_ && lock_error != ERROR_LOCK_VIOLATION) {
+    ::CloseHandle(file);
+    throw Exception(Format("Cannot lock file \"%s\". %s", ExpandFileName(path).c_str(),
+                           SystemErrorReason(static_cast<int>(lock_error)).c_str()));
+  }
 }
 
 // Closing the handle releases the lock; the system does the same when the process ends.

@@ -9,6 +9,7 @@
 #include "platform/implementation.h"
 #include "platform/lock_retry.h"
 #include "platform/process.h"
+#include "platform/win32/held_file.h"
 
 namespace zered {
 namespace {
@@ -52,6 +53,14 @@ std::optional<size_t> ReadRegion(HANDLE handle, const std::string& path, uint64_
 }
 
 }  // namespace
+
+bool IsHeldByAnotherProcess(DWORD error, THeldFileCall call, const std::string& path) {
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) return true;
+  if (error != ERROR_ACCESS_DENIED || call == THeldFileCall::kOpen) return false;
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return call == THeldFileCall::kReplace;
+  return (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+}
 
 char PathDelimiter() { return '\\'; }
 
@@ -109,7 +118,8 @@ std::string SystemErrorText(int error_number) {
   return std::string(buffer, length);
 }
 
-TAtomicFileWriter::TAtomicFileWriter(std::string path) : path_(std::move(path)), target_(path_) {
+TAtomicFileWriter::TAtomicFileWriter(std::string path, std::chrono::milliseconds hold_wait_limit)
+    : path_(std::move(path)), target_(path_), hold_wait_limit_(hold_wait_limit) {
   static std::atomic<unsigned> counter{0};
   HANDLE handle = INVALID_HANDLE_VALUE;
   int error_number = 0;
@@ -154,10 +164,15 @@ void TAtomicFileWriter::Commit() {
   if (!::FlushFileBuffers(handle)) Fail(LastError());
   handle_ = -1;
   if (!::CloseHandle(handle)) Fail(LastError());
-  if (!::MoveFileExA(temp_path_.c_str(), target_.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    Fail(LastError());
-  }
+  // A scanner that opens the new file as it is closed, or another program that has the old one
+  // open, keeps the rename out for a moment.
+  const DWORD error = WaitOutHolders(
+      [&] {
+        return ::MoveFileExA(temp_path_.c_str(), target_.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      },
+      THeldFileCall::kReplace, target_, hold_wait_limit_);
+  if (error != 0) Fail(static_cast<int>(error));
   temp_path_.clear();
 }
 
@@ -172,12 +187,20 @@ void TAtomicFileWriter::Fail(int error_number) {
 
 void TAtomicFileWriter::FailClosed() { throw FileCreateError(path_, ERROR_INVALID_HANDLE); }
 
-TReadOnlyFile::TReadOnlyFile(const std::string& path, std::chrono::milliseconds lock_wait_limit)
+TReadOnlyFile::TReadOnlyFile(const std::string& path, std::chrono::milliseconds lock_wait_limit,
+                             std::chrono::milliseconds hold_wait_limit)
     : path_(path), lock_wait_limit_(lock_wait_limit) {
-  const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw FileOpenError(path_, LastError());
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  // The accounting program may hold a table without sharing while it packs it.
+  const DWORD error = WaitOutHolders(
+      [&] {
+        handle = ::CreateFileA(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return handle != INVALID_HANDLE_VALUE;
+      },
+      THeldFileCall::kOpen, path, hold_wait_limit);
+  if (error != 0) throw FileOpenError(path_, static_cast<int>(error));
   handle_ = reinterpret_cast<intptr_t>(handle);
 }
 
