@@ -15,4 +15,8 @@ inline constexpr int kSocketException = 4;
 // the socket meets and reports the error.
 int WaitForSocket(intptr_t socket, int events, int timeout_ms);
 
+// Makes the system's "timed out" the thread's last socket error (ETIMEDOUT; on Windows
+// WSAETIMEDOUT), as a blocking socket call whose time ran out leaves it.
+void SetSocketTimedOut();
+
 }  // namespace zered

@@ -1,5 +1,6 @@
 #include "qt/form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFont>
@@ -7,6 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
 
 #include "qt/display_text.h"
 #include "qt/message_box_presenter.h"
@@ -77,7 +80,8 @@ TForm1::TForm1(std::vector<std::string> arguments, std::unique_ptr<MessagePresen
   Button3->setFont(QFont(QStringLiteral("Tahoma"), 10));
   connect(Button3, &QPushButton::clicked, this, [this] { ExportRun.Button3Click(); });
 
-  setTabOrder(LMDBrowseEdit1, Button3);
+  setTabOrder(LMDBrowseEdit1, LMDBrowseEdit1->BrowseButton());
+  setTabOrder(LMDBrowseEdit1->BrowseButton(), Button3);
   LMDBrowseEdit1->setFocus();
 
   SetBusyPointerHook([](bool busy) {
@@ -116,6 +120,10 @@ void TForm1::showEvent(QShowEvent* event) {
   if (!shown_once_ && !event->spontaneous()) {
     shown_once_ = true;
     CenterOnScreen();
+    // A window started minimized or kept from the foreground may never become active.
+    QTimer::singleShot(kActivationWait, this, [this] {
+      if (ExportRun.StartsWithoutActivation()) Button3->click();
+    });
   }
   QWidget::showEvent(event);
 }
@@ -153,9 +161,30 @@ std::string TForm1::FolderPath() const { return LMDBrowseEdit1->Path(); }
 
 void TForm1::SetFolderPath(const std::string& path) { LMDBrowseEdit1->SetPath(path); }
 
+void TForm1::SetFolderFieldEnabled(bool enabled) {
+  if (!enabled) {
+    QWidget* focus = QApplication::focusWidget();
+    const bool in_field =
+        focus == LMDBrowseEdit1 || (focus != nullptr && LMDBrowseEdit1->isAncestorOf(focus));
+    if (in_field) {
+      field_focus_ = focus;
+      // Held by the Send button meanwhile, which ignores presses during a run.
+      Button3->setFocus(Qt::OtherFocusReason);
+    }
+    LMDBrowseEdit1->setEnabled(false);
+    return;
+  }
+  LMDBrowseEdit1->setEnabled(true);
+  QWidget* focus = focusWidget();
+  if (field_focus_ && (focus == nullptr || focus == Button3)) field_focus_->setFocus();
+  field_focus_.clear();
+}
+
 void TForm1::ShowMessage(std::string_view title, std::string_view text, MessageIcon icon) {
   presenter_->ShowMessage(this, DisplayText(title), DisplayText(text), icon);
 }
+
+bool TForm1::BoxesCanBeSeen() const { return presenter_->CanBeSeen(); }
 
 void TForm1::CloseWindow() { close(); }
 

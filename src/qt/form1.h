@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <exception>
 #include <memory>
@@ -22,7 +23,9 @@ namespace zered {
 // The main window on Qt: the folder field, the progress bar and the Send button, laid out as
 // the program's window is, and a thin front end of the export run. The run performs every
 // step; the window routes its events to it: the button's click, the first activation (the
-// automatic mode), the close request (held back while a run is in progress).
+// automatic mode; kActivationWait after the first show when no activation has come), the
+// close request (held back while a run is in progress). Tab goes from the folder field to its
+// browse button and on to the Send button.
 class TForm1 : public QWidget, public IRunWindow, public IFormStorageOwner {
   Q_OBJECT
 
@@ -46,7 +49,9 @@ class TForm1 : public QWidget, public IRunWindow, public IFormStorageOwner {
   void SetProgressPosition(int position) override;
   std::string FolderPath() const override;
   void SetFolderPath(const std::string& path) override;
+  void SetFolderFieldEnabled(bool enabled) override;
   void ShowMessage(std::string_view title, std::string_view text, MessageIcon icon) override;
+  bool BoxesCanBeSeen() const override;
   void CloseWindow() override;
 
   // IFormStorageOwner
@@ -65,6 +70,8 @@ class TForm1 : public QWidget, public IRunWindow, public IFormStorageOwner {
   std::unique_ptr<MessagePresenter> presenter_;
   TFolderFieldComponent folder_component_{*this};
   bool shown_once_ = false;
+  // The part of the folder field that had the keyboard focus when the field was disabled.
+  QPointer<QWidget> field_focus_;
 
  public:
   // Remembers the folder field between starts of the program.

@@ -38,7 +38,8 @@ TLMDBrowseEdit::TLMDBrowseEdit(QWidget* parent)
   button_->setIcon(QIcon(FolderPicture()));
   button_->setIconSize(QSize(13, 14));
   button_->setCursor(Qt::ArrowCursor);
-  button_->setFocusPolicy(Qt::NoFocus);
+  // Reachable with Tab, for a keyboard without a mouse; a click leaves the focus in the field.
+  button_->setFocusPolicy(Qt::TabFocus);
   button_->setAutoRaise(false);
   setTextMargins(0, 0, kButtonWidth, 0);
   setMaxLength(std::numeric_limits<int>::max());

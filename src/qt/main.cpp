@@ -13,6 +13,6 @@ int main(int argc, char* argv[]) {
   form1.show();
   form1.activateWindow();
   application.exec();
-  // Failed runs end the process normally too.
-  return 0;
+  // What a scheduler reads: in the automatic mode 1 unless the last run arrived.
+  return form1.ExportRun.ExitCode();
 }

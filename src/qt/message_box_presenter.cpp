@@ -1,6 +1,7 @@
 #include "qt/message_box_presenter.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 namespace zered {
@@ -13,6 +14,11 @@ void MessageBoxPresenter::ShowMessage(QWidget* parent, const QString& title, con
   box.setTextFormat(Qt::PlainText);
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
   box.exec();
+}
+
+bool MessageBoxPresenter::CanBeSeen() const {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 }  // namespace zered

@@ -15,6 +15,8 @@ class MessagePresenter {
   virtual ~MessagePresenter() = default;
   virtual void ShowMessage(QWidget* parent, const QString& title, const QString& text,
                            MessageIcon icon) = 0;
+  // Whether someone can see and answer the boxes it shows.
+  virtual bool CanBeSeen() const = 0;
 };
 
 }  // namespace zered

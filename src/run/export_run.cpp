@@ -10,11 +10,14 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/standard_error.h"
+#include "platform/system_log.h"
+#include "run/message_pump.h"
 #include "run/run_texts.h"
 #include "run/run_window.h"
 #include "run/sending_progress.h"
 #include "run/window_export_progress.h"
 #include "settings/connection_settings.h"
+#include "sql/tz_wait_hooks.h"
 
 namespace zered {
 
@@ -57,10 +60,14 @@ TExportRun::~TExportRun() = default;
 bool TExportRun::AutomaticMode() const { return IsAutomaticMode(arguments_); }
 
 bool TExportRun::StartsAtActivation() {
-  if (activated_once_) return false;
-  activated_once_ = true;
+  if (start_decided_) return false;
+  start_decided_ = true;
   return AutomaticMode();
 }
+
+bool TExportRun::StartsWithoutActivation() { return StartsAtActivation(); }
+
+int TExportRun::ExitCode() const { return AutomaticMode() && !succeeded_ ? 1 : 0; }
 
 bool TExportRun::CloseQuery() {
   if (!in_progress_) return true;
@@ -69,12 +76,25 @@ bool TExportRun::CloseQuery() {
 }
 
 void TExportRun::ShowException(const std::exception& error) {
-  if (dynamic_cast<const EAbort*>(&error) != nullptr) return;
+  // Whatever failed, a scheduler must not read success from the exit code.
+  succeeded_ = false;
+  const bool silent = dynamic_cast<const EAbort*>(&error) != nullptr;
+  // A box that nobody can answer would hold the process, and with it every later scheduled run
+  // that the scheduler refuses to start beside it.
+  const bool unseen = AutomaticMode() && !window_.BoxesCanBeSeen();
+  if (silent && !unseen) return;
   auto* own = dynamic_cast<const Exception*>(&error);
   const std::string message = own != nullptr ? own->Message() : std::string(error.what());
   const std::string text = FailureBoxText(message);
   // Before the box, which waits for the user: an unattended run's scheduler reads this line.
   WriteStandardErrorLine(StandardErrorText(text));
+  if (unseen) {
+    ReportToSystemLog(text);
+    // Carried out by Button3Click as soon as the run has returned. Outside a run the window is
+    // closing already, or is about to start its one run.
+    if (in_progress_) close_pending_ = true;
+    return;
+  }
   window_.ShowMessage(ApplicationTitle(ExecutablePath()), text, MessageIcon::kError);
 }
 
@@ -83,17 +103,21 @@ void TExportRun::Button3Click() {
   // the first one on the same lists and components.
   if (in_progress_) return;
   in_progress_ = true;
+  window_.SetFolderFieldEnabled(false);
   try {
     PerformSteps();
   } catch (const std::exception& error) {
     // The run's lists are discarded unsaved before the box is shown.
     run_.reset();
+    window_.SetFolderFieldEnabled(true);
     ShowException(error);
   } catch (...) {
     run_.reset();
+    window_.SetFolderFieldEnabled(true);
     ShowException(Exception("Unknown failure"));
   }
   run_.reset();
+  window_.SetFolderFieldEnabled(true);
   in_progress_ = false;
   if (close_pending_) {
     close_pending_ = false;
@@ -227,7 +251,19 @@ void TExportRun::LoadScriptIntoProcessor() {
 
 void TExportRun::LogScriptLoaded() { run_->run_log->AppendTimestamped(" add"); }
 
-void TExportRun::ConnectToServer() { ZConnection1.Connect(); }
+void TExportRun::ConnectToServer() {
+  // The client library connects in steps where it can; an address that does not answer keeps
+  // the window waiting for up to the connect timeout, alive all the while.
+  TMessagePump pump(window_);
+  TZWaitHooks previous = SetWaitHooks({[&pump] { pump.Pump(); }, nullptr});
+  try {
+    ZConnection1.Connect();
+  } catch (...) {
+    SetWaitHooks(std::move(previous));
+    throw;
+  }
+  SetWaitHooks(std::move(previous));
+}
 
 void TExportRun::ExecuteScript() {
   uint64_t invoice_line_bytes = 0;
@@ -265,6 +301,8 @@ void TExportRun::SaveRunLog() {
 void TExportRun::Complete() {
   // The run's files and tables are final: a run started while the box waits may go ahead.
   run_->lock.reset();
+  succeeded_ = true;
+  window_.SetFolderFieldEnabled(true);
   if (AutomaticMode()) {
     // Carried out by Button3Click as soon as the run has returned.
     close_pending_ = true;

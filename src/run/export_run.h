@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -15,6 +16,10 @@ namespace zered {
 // The lock file in the program folder that a run holds (see TExportRun).
 inline constexpr char kRunLockFileName[] = "zered.lock";
 
+// How long a window of the automatic mode waits after it is shown for its first activation
+// before it starts the run without one (TExportRun::StartsWithoutActivation).
+inline constexpr std::chrono::milliseconds kActivationWait{500};
+
 class IRunWindow;
 class TFormPlacement;
 
@@ -26,13 +31,19 @@ class TFormPlacement;
 //
 // A failing step ends the run and its message is shown in an error box (the silent abort shows
 // nothing); the run log is written only at the end of a successful run. While a run is in
-// progress a further press of Send is ignored, and a request to close the window is held back
-// and carried out as soon as the run has ended, so a run is never left half done.
+// progress a further press of Send is ignored, the folder field takes no input, and a request
+// to close the window is held back and carried out as soon as the run has ended, so a run is
+// never left half done.
 //
 // From its first step to the saved run log a run holds the lock file kRunLockFileName of the
 // program folder; a run that finds it held by another process (or another run object) fails
 // before its first step and touches nothing. A failure shown in the box is also written to
 // standard error as one line "zered: <the box's text>".
+//
+// Unattended: in the automatic mode, where nobody can see a box (IRunWindow::BoxesCanBeSeen),
+// a failure, the silent abort included, shows no box; its line goes to standard error and to
+// the system's log, and the window closes as soon as the run has returned. The process's exit
+// code (ExitCode) tells a scheduler whether the last run arrived.
 class TExportRun {
  public:
   // `window` and `storage` (the window's settings storage, pointed at the connection settings
@@ -57,6 +68,15 @@ class TExportRun {
   // The window became active. True only the first time and only in the automatic mode: the
   // window then presses Send, after the activation has been handled, as a click would arrive.
   bool StartsAtActivation();
+  // The window was shown a moment ago and has not become active (started minimized, kept from
+  // the foreground): true in the automatic mode unless an activation has come first. Either
+  // call, whichever comes first, decides once per process, so exactly one run starts.
+  bool StartsWithoutActivation();
+
+  // The process's exit code when the window has closed: in the automatic mode 0 only when the
+  // last run succeeded and no failure was reported after it, otherwise 1 (a failed or refused
+  // run, the silent abort, a window closed before any run); in the normal mode always 0.
+  int ExitCode() const;
 
   // The window is asked to close. False while a run is in progress: the close is then carried
   // out (through IRunWindow::CloseWindow) as soon as the run has ended.
@@ -116,7 +136,8 @@ class TExportRun {
   std::unique_ptr<RunState> run_;
   bool in_progress_ = false;
   bool close_pending_ = false;
-  bool activated_once_ = false;
+  bool start_decided_ = false;
+  bool succeeded_ = false;
 };
 
 }  // namespace zered

@@ -32,8 +32,17 @@ class IRunWindow {
   virtual std::string FolderPath() const = 0;
   virtual void SetFolderPath(const std::string& path) = 0;
 
+  // The folder field and its browse button take input (true) or none (false: while a run is in
+  // progress, so that no folder dialog opens inside it). A field that had the keyboard focus
+  // when it was disabled gets it back when it is enabled again.
+  virtual void SetFolderFieldEnabled(bool enabled) = 0;
+
   // A modal box with one "OK" button; returns when the user has dismissed it.
   virtual void ShowMessage(std::string_view title, std::string_view text, MessageIcon icon) = 0;
+  // Whether someone can see and answer a box: false where the window is on a screen nobody
+  // looks at (a window station without WSF_VISIBLE, as a task run "whether the user is logged on
+  // or not" gets one; a toolkit platform that draws nowhere).
+  virtual bool BoxesCanBeSeen() const = 0;
 
   // Closes the window, which ends the process. The window asks the run first (CloseQuery).
   virtual void CloseWindow() = 0;

@@ -243,4 +243,29 @@ unsigned int TZMySQLBasePlainDriver::GetTimeoutValueMs(PZMySQLConnect handle) {
       AsMySQL(handle));
 }
 
+bool TZMySQLBasePlainDriver::OffersNonBlockingConnect() const {
+  return OffersNonBlocking() && extensions_[ext_mysql_real_connect_start] != nullptr &&
+         extensions_[ext_mysql_real_connect_cont] != nullptr;
+}
+
+int TZMySQLBasePlainDriver::StartConnect(PZMySQLConnect handle, PZMySQLConnect& result,
+                                         const char* host, const char* user, const char* password,
+                                         const char* db, unsigned int port, const char* unix_socket,
+                                         uint32_t client_flag) {
+  MYSQL* connected = nullptr;
+  const int wanted = Extension<decltype(&::mysql_real_connect_start)>(ext_mysql_real_connect_start)(
+      &connected, AsMySQL(handle), host, user, password, db, port, unix_socket, client_flag);
+  result = connected;
+  return wanted;
+}
+
+int TZMySQLBasePlainDriver::ContinueConnect(PZMySQLConnect handle, PZMySQLConnect& result,
+                                            int ready) {
+  MYSQL* connected = nullptr;
+  const int wanted = Extension<decltype(&::mysql_real_connect_cont)>(ext_mysql_real_connect_cont)(
+      &connected, AsMySQL(handle), ready);
+  result = connected;
+  return wanted;
+}
+
 }  // namespace zered

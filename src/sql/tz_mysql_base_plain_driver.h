@@ -50,6 +50,11 @@ class TZMySQLBasePlainDriver : public IZMySQLPlainDriver {
   int ContinueQuery(PZMySQLConnect handle, int& result, int ready) override;
   intptr_t GetSocket(PZMySQLConnect handle) override;
   unsigned int GetTimeoutValueMs(PZMySQLConnect handle) override;
+  bool OffersNonBlockingConnect() const override;
+  int StartConnect(PZMySQLConnect handle, PZMySQLConnect& result, const char* host,
+                   const char* user, const char* password, const char* db, unsigned int port,
+                   const char* unix_socket, uint32_t client_flag) override;
+  int ContinueConnect(PZMySQLConnect handle, PZMySQLConnect& result, int ready) override;
 
  private:
   template <typename F>

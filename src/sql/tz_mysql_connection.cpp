@@ -8,6 +8,7 @@
 #include "sql/tz_mysql_prepared_statement.h"
 #include "sql/tz_mysql_statement.h"
 #include "sql/tz_mysql_utils.h"
+#include "sql/tz_mysql_wait.h"
 
 namespace zered {
 
@@ -168,16 +169,14 @@ void TZMySQLConnection::Open() {
                            OrNull(cipher));
     }
 
-    if (plain_driver_.RealConnect(handle_, host_.c_str(), user_.c_str(), password_.c_str(),
-                                  database_.c_str(), static_cast<unsigned int>(port_), nullptr,
-                                  client_flag) == nullptr) {
+    if (ConnectHandle(client_flag) == nullptr) {
       CheckMySQLError(plain_driver_, handle_);
       throw EZSQLException("Cannot connect to SQL server", -1);
     }
 
     if (!client_code_page_.empty()) {
       std::string sql = Format("SET CHARACTER SET %s", client_code_page_.c_str());
-      plain_driver_.ExecQuery(handle_, sql.c_str());
+      RunQuery(plain_driver_, handle_, non_blocking_, sql);
       CheckMySQLError(plain_driver_, handle_);
     }
 
@@ -190,6 +189,25 @@ void TZMySQLConnection::Open() {
     throw;
   }
   closed_ = false;
+}
+
+PZMySQLConnect TZMySQLConnection::ConnectHandle(uint32_t client_flag) {
+  if (!non_blocking_ || !plain_driver_.OffersNonBlockingConnect()) {
+    return plain_driver_.RealConnect(handle_, host_.c_str(), user_.c_str(), password_.c_str(),
+                                     database_.c_str(), static_cast<unsigned int>(port_), nullptr,
+                                     client_flag);
+  }
+  // In steps, so that the window stays alive while an address that does not answer holds the
+  // connect; the library's connect timeout arrives as a wait for kMySQLWaitTimeout.
+  PZMySQLConnect connected = nullptr;
+  int wanted = plain_driver_.StartConnect(handle_, connected, host_.c_str(), user_.c_str(),
+                                          password_.c_str(), database_.c_str(),
+                                          static_cast<unsigned int>(port_), nullptr, client_flag);
+  while (wanted != 0) {
+    wanted = plain_driver_.ContinueConnect(handle_, connected,
+                                           WaitForServer(plain_driver_, handle_, wanted));
+  }
+  return connected;
 }
 
 void TZMySQLConnection::Close() {

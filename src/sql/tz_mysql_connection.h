@@ -58,13 +58,17 @@ class TZMySQLConnection : public IZConnection,
   IZMySQLPlainDriver& GetPlainDriver() { return plain_driver_; }
   // The client handle; nullptr while closed.
   PZMySQLConnect GetConnectionHandle() const { return handle_; }
-  // Whether statements run with the client library's non-blocking calls (the window is kept
-  // alive while the server works); false for a library that lacks them.
+  // Whether the connect and the statements run with the client library's non-blocking calls
+  // (the window is kept alive while the server works); false for a library that lacks them.
   bool NonBlocking() const { return non_blocking_; }
   // Decides which local-file requests of the server are served.
   TZMySQLLocalInfileGate& LocalInfileGate() { return local_infile_gate_; }
 
  private:
+  // mysql_real_connect on the handle with the connection's settings, in non-blocking steps
+  // where the library offers them; the handle, or nullptr on failure.
+  PZMySQLConnect ConnectHandle(uint32_t client_flag);
+
   IZDriver& driver_;
   IZMySQLPlainDriver& plain_driver_;
   std::string host_;

@@ -20,13 +20,15 @@ enum TZMySQLEntryPoint : int {
 using TZMySQLEntryPoints = std::array<void*, kMySQLEntryPointCount>;
 
 // Entry points outside the name table, used where the library offers them: the local-file
-// request handler and MariaDB Connector/C's non-blocking query calls.
+// request handler and MariaDB Connector/C's non-blocking query and connect calls.
 enum TZMySQLExtension : int {
   ext_mysql_set_local_infile_handler,
   ext_mysql_real_query_start,
   ext_mysql_real_query_cont,
   ext_mysql_get_socket,
   ext_mysql_get_timeout_value_ms,
+  ext_mysql_real_connect_start,
+  ext_mysql_real_connect_cont,
   kMySQLExtensionCount
 };
 

@@ -107,6 +107,16 @@ class IZMySQLPlainDriver : public IZPlainDriver {
   // The connection's socket, and the time a wait with kMySQLWaitTimeout may last.
   virtual intptr_t GetSocket(PZMySQLConnect handle) = 0;
   virtual unsigned int GetTimeoutValueMs(PZMySQLConnect handle) = 0;
+
+  // Non-blocking connect: whether the library offers it besides the non-blocking queries.
+  // mysql_real_connect_start / mysql_real_connect_cont on a handle with EnableNonBlocking: the
+  // events to wait for, 0 when the connect is done and `result` holds what mysql_real_connect
+  // would have returned (nullptr on failure).
+  virtual bool OffersNonBlockingConnect() const = 0;
+  virtual int StartConnect(PZMySQLConnect handle, PZMySQLConnect& result, const char* host,
+                           const char* user, const char* password, const char* db,
+                           unsigned int port, const char* unix_socket, uint32_t client_flag) = 0;
+  virtual int ContinueConnect(PZMySQLConnect handle, PZMySQLConnect& result, int ready) = 0;
 };
 
 }  // namespace zered

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "win32/dpi.h"
+#include "win32/universal_name.h"
 
 namespace zered {
 
@@ -162,8 +163,13 @@ void TFolderField::SetPath(const std::string& path) {
 void TFolderField::Browse() {
   if (GetFocus() != edit_) SetFocus(edit_);
   if (std::optional<std::string> folder = RunFolderDialog(parent_)) {
-    SetWindowTextA(edit_, folder->c_str());
+    SetWindowTextA(edit_, UniversalFolderName(*folder).c_str());
   }
+}
+
+void TFolderField::SetEnabled(bool enabled) {
+  EnableWindow(edit_, enabled ? TRUE : FALSE);
+  EnableWindow(button_, enabled ? TRUE : FALSE);
 }
 
 std::optional<std::string> TFolderField::RunFolderDialog(HWND owner) {
@@ -204,6 +210,12 @@ void TFolderField::DrawButton(const DRAWITEMSTRUCT& item) const {
   const int shift = std::max(1, dpi_ / kLayoutDpi);
   if (pushed) OffsetRect(&rect, shift, shift);
   DrawFolder(item.hDC, rect, dpi_, disabled);
+  // Reached with Tab, the button shows that it has the focus.
+  if ((item.itemState & ODS_FOCUS) != 0) {
+    RECT focus = item.rcItem;
+    InflateRect(&focus, -2 * shift, -2 * shift);
+    DrawFocusRect(item.hDC, &focus);
+  }
 }
 
 }  // namespace zered

@@ -36,8 +36,12 @@ class TFolderField {
   void SetPath(const std::string& path);
 
   // What a click of the browse button does: the field takes the focus, the dialog runs over
-  // the field's parent, and a confirmed folder becomes the text.
+  // the field's parent, and a confirmed folder becomes the text; a folder on a mapped network
+  // drive as its UNC path, which a scheduled task reaches too (a typed text stays as typed).
   void Browse();
+
+  // The field and its browse button take input, or none.
+  void SetEnabled(bool enabled);
 
   // Paints the browse button (it is owner-drawn: a small yellow folder, 13 x 10 pixels at
   // 96 dpi, on a push button face in the system's visual style where one is in use).

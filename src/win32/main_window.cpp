@@ -2,10 +2,12 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <string>
 
 #include "sql/tz_busy_pointer.h"
 #include "win32/dpi.h"
+#include "win32/window_station.h"
 
 namespace zered {
 
@@ -14,6 +16,7 @@ namespace {
 const char kClassName[] = "TForm1";
 const char kTitle[] = "Zered - Ostrun";
 constexpr int kButton3Id = 102;
+constexpr UINT_PTR kActivationTimerId = 1;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 // The client area at 96 dpi.
@@ -96,7 +99,8 @@ HICON LoadProgramIcon(int size) {
 }  // namespace
 
 TMainWindow::TMainWindow(std::vector<std::string> arguments)
-    : ExportRun(*this, FormStorage1, std::move(arguments)) {
+    : boxes_visible_(WindowStationIsVisible()),
+      ExportRun(*this, FormStorage1, std::move(arguments)) {
   SetBusyPointerHook([](bool busy) {
     SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(busy ? IDC_WAIT : IDC_ARROW)));
   });
@@ -150,6 +154,8 @@ bool TMainWindow::Create(int show_command) {
   FormStorage1.HandleShow();
   ShowWindow(window_, show_command);
   UpdateWindow(window_);
+  // A window started minimized or kept from the foreground may never become active.
+  SetTimer(window_, kActivationTimerId, static_cast<UINT>(kActivationWait.count()), nullptr);
   return true;
 }
 
@@ -182,7 +188,17 @@ LRESULT TMainWindow::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     }
     case WM_ACTIVATE:
-      OnActivate(wparam);
+      if (OnActivate(wparam)) return 0;
+      break;
+    case WM_SETFOCUS:
+      // The window itself has no use for the keyboard; its controls have.
+      RestoreFocus();
+      return 0;
+    case WM_TIMER:
+      if (wparam == kActivationTimerId) {
+        OnActivationTimer();
+        return 0;
+      }
       break;
     case WM_SETCURSOR:
       if (OnSetCursor()) return TRUE;
@@ -297,11 +313,67 @@ void TMainWindow::OnCommand(WPARAM wparam) {
   }
 }
 
-void TMainWindow::OnActivate(WPARAM wparam) {
-  if (LOWORD(wparam) == WA_INACTIVE || !ExportRun.StartsAtActivation()) return;
-  // Pressed after the activation has been handled, as a click would arrive.
+bool TMainWindow::OnActivate(WPARAM wparam) {
+  if (LOWORD(wparam) == WA_INACTIVE) {
+    // Kept for the return: DefWindowProc would give the focus to the window itself, where the
+    // keyboard reaches no control.
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(window_, focus)) focus_ = focus;
+    return false;
+  }
+  if (ExportRun.StartsAtActivation()) {
+    // Pressed after the activation has been handled, as a click would arrive.
+    PostMessageA(window_, WM_COMMAND, MAKEWPARAM(kButton3Id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button3_));
+  }
+  if (HIWORD(wparam) != 0) return false;  // minimized: no control to focus
+  RestoreFocus();
+  return true;
+}
+
+void TMainWindow::OnActivationTimer() {
+  KillTimer(window_, kActivationTimerId);
+  if (!ExportRun.StartsWithoutActivation()) return;
   PostMessageA(window_, WM_COMMAND, MAKEWPARAM(kButton3Id, BN_CLICKED),
                reinterpret_cast<LPARAM>(button3_));
+}
+
+void TMainWindow::RestoreFocus() {
+  HWND target = focus_;
+  if (target == nullptr || !IsWindow(target) || !IsWindowEnabled(target) ||
+      !IsWindowVisible(target)) {
+    target = button3_;
+    for (HWND control : {LMDBrowseEdit1.Edit(), LMDBrowseEdit1.Button()}) {
+      if (control != nullptr && IsWindowEnabled(control)) {
+        target = control;
+        break;
+      }
+    }
+  }
+  if (target != nullptr) SetFocus(target);
+}
+
+bool TMainWindow::TabKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || window_ == nullptr) return false;
+  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  // The browse button lies above the field (it is drawn inside it), so the dialog manager's
+  // order, which follows the windows' stacking, would put it before the field.
+  const HWND order[] = {LMDBrowseEdit1.Edit(), LMDBrowseEdit1.Button(), button3_};
+  constexpr int kCount = static_cast<int>(std::size(order));
+  int current = -1;
+  for (int i = 0; i < kCount; ++i) {
+    if (order[i] == message.hwnd) current = i;
+  }
+  if (current < 0) return false;
+  const int step = GetKeyState(VK_SHIFT) < 0 ? kCount - 1 : 1;
+  for (int i = 1; i < kCount; ++i) {
+    HWND next = order[(current + step * i) % kCount];
+    if (IsWindowEnabled(next) && IsWindowVisible(next)) {
+      SetFocus(next);
+      break;
+    }
+  }
+  return true;
 }
 
 bool TMainWindow::OnSetCursor() {
@@ -319,12 +391,13 @@ void TMainWindow::OnClose() {
 void TMainWindow::OnDestroy() {
   FormStorage1.HandleDestroy();
   window_ = nullptr;
-  PostQuitMessage(exit_code_);
+  PostQuitMessage(ExportRun.ExitCode());
 }
 
 int TMainWindow::RunMessageLoop() {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (TabKey(message)) continue;
     if (window_ != nullptr && IsDialogMessageA(window_, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
@@ -349,6 +422,7 @@ void TMainWindow::ProcessMessages() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
+    if (TabKey(message)) continue;
     if (window_ != nullptr && IsDialogMessageA(window_, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
@@ -364,6 +438,34 @@ void TMainWindow::SetProgressPosition(int position) { suiProgressBar1.SetPositio
 std::string TMainWindow::FolderPath() const { return LMDBrowseEdit1.Path(); }
 
 void TMainWindow::SetFolderPath(const std::string& path) { LMDBrowseEdit1.SetPath(path); }
+
+void TMainWindow::SetFolderFieldEnabled(bool enabled) {
+  HWND edit = LMDBrowseEdit1.Edit();
+  HWND browse = LMDBrowseEdit1.Button();
+  if (!enabled) {
+    // A disabled control keeps no focus; the Send button, which ignores presses during a run,
+    // holds it meanwhile.
+    HWND focus = GetFocus();
+    if (focus == edit || focus == browse) {
+      field_focus_ = focus;
+      SetFocus(button3_);
+    } else if (focus_ == edit || focus_ == browse) {
+      field_focus_ = focus_;
+      focus_ = button3_;
+    }
+    LMDBrowseEdit1.SetEnabled(false);
+    return;
+  }
+  LMDBrowseEdit1.SetEnabled(true);
+  if (field_focus_ == nullptr) return;
+  if (GetActiveWindow() == window_) {
+    HWND focus = GetFocus();
+    if (focus == nullptr || focus == button3_) SetFocus(field_focus_);
+  } else if (focus_ == nullptr || focus_ == button3_) {
+    focus_ = field_focus_;
+  }
+  field_focus_ = nullptr;
+}
 
 void TMainWindow::ShowMessage(std::string_view title, std::string_view text, MessageIcon icon) {
   const std::string title_text(title);

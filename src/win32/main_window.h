@@ -21,6 +21,11 @@ namespace zered {
 // it moves to a monitor of another DPI), and a thin front end of the export run. The window
 // procedure only routes each message to a handler; the run performs every step. The window's state
 // lives in this object, reached through GWLP_USERDATA.
+//
+// Keyboard: Tab and Shift+Tab go round the folder field, its browse button and the Send button;
+// the control that had the focus gets it back when the window becomes active again (after
+// Alt+Tab, a message box, the folder dialog). In the automatic mode the run starts at the first
+// activation, or kActivationWait after the window was shown when none has come.
 class TMainWindow : public IRunWindow, public IFormStorageOwner {
  public:
   // `arguments`: the command-line arguments after the program name.
@@ -45,7 +50,9 @@ class TMainWindow : public IRunWindow, public IFormStorageOwner {
   void SetProgressPosition(int position) override;
   std::string FolderPath() const override;
   void SetFolderPath(const std::string& path) override;
+  void SetFolderFieldEnabled(bool enabled) override;
   void ShowMessage(std::string_view title, std::string_view text, MessageIcon icon) override;
+  bool BoxesCanBeSeen() const override { return boxes_visible_; }
   void CloseWindow() override;
 
   // IFormStorageOwner
@@ -58,7 +65,13 @@ class TMainWindow : public IRunWindow, public IFormStorageOwner {
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnCreate();
   void OnCommand(WPARAM wparam);
-  void OnActivate(WPARAM wparam);
+  // True when it has placed the keyboard focus itself.
+  bool OnActivate(WPARAM wparam);
+  void OnActivationTimer();
+  // Gives the focus to the control that had it last, or to the first one that takes input.
+  void RestoreFocus();
+  // Moves the focus for a Tab key of `message`; false for any other message.
+  bool TabKey(const MSG& message);
   void OnClose();
   void OnDestroy();
   bool OnSetCursor();
@@ -83,7 +96,12 @@ class TMainWindow : public IRunWindow, public IFormStorageOwner {
   TFolderField LMDBrowseEdit1;
   TProgressBar suiProgressBar1;
   TFolderFieldComponent folder_component_{*this};
-  int exit_code_ = 0;
+  // Whether a person sees this window station (boxes can be answered).
+  bool boxes_visible_ = true;
+  // The control that had the focus when the window was last deactivated.
+  HWND focus_ = nullptr;
+  // The part of the folder field that had the focus when a run disabled it.
+  HWND field_focus_ = nullptr;
 
  public:
   // Remembers the folder field between starts of the program.

@@ -6,7 +6,6 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int show_command) {
   zered::TMainWindow form1(zered::CommandLineArguments());
   if (!form1.Create(show_command)) return 1;
-  form1.RunMessageLoop();
-  // Failed runs end the process normally too.
-  return 0;
+  // What a scheduler reads: in the automatic mode 1 unless the last run arrived.
+  return form1.RunMessageLoop();
 }

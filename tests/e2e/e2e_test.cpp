@@ -56,6 +56,7 @@ class RecordingPresenter : public MessagePresenter {
   void ShowMessage(QWidget*, const QString& title, const QString& text, MessageIcon icon) override {
     shown_->push_back({title.toStdString(), text.toStdString(), icon});
   }
+  bool CanBeSeen() const override { return true; }
 
  private:
   std::vector<Shown>* shown_;

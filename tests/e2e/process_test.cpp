@@ -1,6 +1,7 @@
 // The program as a scheduler starts it: the real executable, copied into a program folder of
-// its own, run with /A on the offscreen platform. A failed run keeps its box open and writes
-// one line to standard error; the test reads it and ends the process.
+// its own, run with /A on the offscreen platform, where nobody could see a box: a failed run
+// writes one line to standard error and ends with exit code 1. On a screen (a private Xvfb
+// display) the failure box waits for the user as before.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -55,9 +56,10 @@ class ProcessTest : public ::testing::Test {
     test::WriteConnectionSettings(root_.string() + "/", settings, port);
   }
 
-  std::unique_ptr<test::ChildProcess> Start() {
+  // `environment` adds to the test's own (QT_QPA_PLATFORM=offscreen).
+  std::unique_ptr<test::ChildProcess> Start(std::vector<std::string> environment = {}) {
     return std::make_unique<test::ChildProcess>(
-        std::vector<std::string>{(bin_ / "zered").string(), "/A"});
+        std::vector<std::string>{(bin_ / "zered").string(), "/A"}, std::move(environment));
   }
 
   // The program's line on standard error (the toolkit may print its own lines first).
@@ -92,50 +94,94 @@ class ProcessTest : public ::testing::Test {
 
 struct FailureCase {
   const char* name;
-  enum { kWrongPassword, kServerNeverGreets, kNothingAnswers } cause;
-  const char* line;  // the whole line, or its start
+  enum { kWrongPassword, kServerNeverGreets, kNothingAnswers, kDamagedTable } cause;
+  const char* platform;  // the Qt platform: both draw nowhere
+  const char* line;      // the whole line, or its start
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
 
 class UnattendedFailureTest : public ProcessTest,
-                              public ::testing::WithParamInterface<FailureCase> {};
-
-// A scheduler learns why the run did not end; the box waits for the user as before. The
-// silent servers take the connection's own bound of 20 seconds.
-TEST_P(UnattendedFailureTest, WritesTheBoxTextAsOneLineToStandardErrorAndKeepsTheBox) {
-  const FailureCase& failure = GetParam();
-  std::unique_ptr<test::FaultServer> silent;
-  const test::TestServer server = test::GetTestServer();
-  if (failure.cause == FailureCase::kWrongPassword) {
-    UseServer(server, 0, "wrong");
-  } else {
-    silent = std::make_unique<test::FaultServer>(std::vector<std::string>{
-        failure.cause == FailureCase::kServerNeverGreets ? "mute" : "deaf"});
-    ASSERT_NE(silent->Port(), 0);
-    UseServer(server, silent->Port());
+                              public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  // Sets up the failure; the silent servers live as long as the fixture.
+  void Cause(decltype(FailureCase::cause) cause) {
+    const test::TestServer server = test::GetTestServer();
+    switch (cause) {
+      case FailureCase::kWrongPassword:
+        UseServer(server, 0, "wrong");
+        break;
+      case FailureCase::kServerNeverGreets:
+      case FailureCase::kNothingAnswers:
+        silent_ = std::make_unique<test::FaultServer>(
+            std::vector<std::string>{cause == FailureCase::kServerNeverGreets ? "mute" : "deaf"});
+        ASSERT_NE(silent_->Port(), 0);
+        UseServer(server, silent_->Port());
+        break;
+      case FailureCase::kDamagedTable: {
+        // A record length of 0: the table cursor's silent abort.
+        UseServer(server);
+        std::fstream table(root_ / "účetní data" / "fap.dbf",
+                           std::ios::binary | std::ios::in | std::ios::out);
+        table.seekp(10);
+        table.write("\0\0", 2);
+        break;
+      }
+    }
   }
-  auto process = Start();
+
+  std::unique_ptr<test::FaultServer> silent_;
+};
+
+// A scheduler learns why the run did not arrive, and the process ends instead of waiting for a
+// box nobody sees (with the scheduler's "do not start a new instance", every later run would
+// be skipped behind it). The silent servers take the connection's own bound of 20 seconds.
+TEST_P(UnattendedFailureTest, WhereNobodySeesABoxTheRunEndsWithOneAndALineOnStandardError) {
+  const FailureCase& failure = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Cause(failure.cause));
+  auto process = Start({std::string("QT_QPA_PLATFORM=") + failure.platform});
   const auto line = ProgramLine(*process);
   ASSERT_TRUE(line.has_value()) << "no line on standard error";
   EXPECT_THAT(*line, StartsWith(failure.line));
-  EXPECT_FALSE(process->Wait(300ms).has_value()) << "the box did not wait";
-  process->Kill();
+  const auto status = process->Wait(30s);
+  ASSERT_TRUE(status.has_value()) << "the process waits behind a box nobody sees";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
   EXPECT_FALSE(fs::exists(bin_ / "proto.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, UnattendedFailureTest,
     ::testing::Values(
-        FailureCase{"WrongPassword", FailureCase::kWrongPassword,
+        FailureCase{"WrongPassword", FailureCase::kWrongPassword, "offscreen",
                     "zered: SQL Error: Access denied for user 'zered_admin'@'localhost' (using "
                     "password: YES)"},
-        FailureCase{"ServerNeverGreets", FailureCase::kServerNeverGreets,
+        FailureCase{"ServerNeverGreets", FailureCase::kServerNeverGreets, "offscreen",
                     "zered: SQL Error: Lost connection to server at 'handshake: reading initial "
                     "communication packet', system error: 110."},
-        FailureCase{"NothingAnswers", FailureCase::kNothingAnswers,
-                    "zered: SQL Error: Can't connect to server on '127.0.0.1' (110)"}),
+        FailureCase{"NothingAnswers", FailureCase::kNothingAnswers, "offscreen",
+                    "zered: SQL Error: Can't connect to server on '127.0.0.1' (110)"},
+        FailureCase{"SilentAbort", FailureCase::kDamagedTable, "offscreen",
+                    "zered: Operation aborted."},
+        FailureCase{"MinimalPlatform", FailureCase::kWrongPassword, "minimal",
+                    "zered: SQL Error: Access denied for user 'zered_admin'@'localhost'"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// Where someone looks at the screen, the failure box waits for the user exactly as before,
+// and the line is written all the same.
+TEST_F(UnattendedFailureTest, OnAScreenTheBoxWaitsForTheUser) {
+  test::ChildProcess display(
+      {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"});
+  const auto number = display.ReadOutputLine(20s);
+  if (!number) GTEST_SKIP() << "no X server (Xvfb) to show the box on";
+  ASSERT_NO_FATAL_FAILURE(Cause(FailureCase::kWrongPassword));
+  auto process = Start({"QT_QPA_PLATFORM=xcb", "DISPLAY=:" + *number});
+  const auto line = ProgramLine(*process);
+  ASSERT_TRUE(line.has_value()) << "no line on standard error";
+  EXPECT_THAT(*line, StartsWith("zered: SQL Error: Access denied for user"));
+  EXPECT_FALSE(process->Wait(1s).has_value()) << "the box did not wait";
+  process->Kill();
+  EXPECT_FALSE(fs::exists(bin_ / "proto.txt"));
+}
 
 // A scheduled run that starts while another holds the program folder ends at once and
 // touches nothing; a killed holder leaves no lock behind.
@@ -161,7 +207,9 @@ TEST_F(ProcessTest, SecondRunWhileTheFirstHoldsTheLockTouchesNothing) {
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(*line, "zered: The lock file \"" + (bin_ / "zered.lock").string() +
                        "\" is held: another run is in progress.");
-  second->Kill();
+  const auto refused = second->Wait(30s);
+  ASSERT_TRUE(refused.has_value()) << "the refused run did not end";
+  EXPECT_TRUE(WIFEXITED(*refused) && WEXITSTATUS(*refused) == 1);
   EXPECT_EQ(test::FolderContents(bin_), before);
   EXPECT_EQ(silent.NextReport(500ms), std::nullopt) << "the second run connected";
 

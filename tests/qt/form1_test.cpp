@@ -10,11 +10,13 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,12 +36,14 @@ struct Shown {
   MessageIcon icon;
 };
 
+// Records the boxes as if a person saw and dismissed them at once.
 class RecordingPresenter : public MessagePresenter {
  public:
   explicit RecordingPresenter(std::vector<Shown>* shown) : shown_(shown) {}
   void ShowMessage(QWidget*, const QString& title, const QString& text, MessageIcon icon) override {
     shown_->push_back({title, text, icon});
   }
+  bool CanBeSeen() const override { return true; }
 
  private:
   std::vector<Shown>* shown_;
@@ -134,10 +138,15 @@ TEST_F(Form1Test, WindowLayout) {
   EXPECT_EQ(form->suiProgressBar1->Caption(), "50%");
 
   ASSERT_TRUE(testing::ShowAndWaitUntilExposed(*form));
+  form->activateWindow();
+  ASSERT_TRUE(WaitUntil([&] { return form->isActiveWindow(); }));
   form->LMDBrowseEdit1->setFocus();
-  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-  QApplication::sendEvent(form->LMDBrowseEdit1, &tab);
-  EXPECT_EQ(QApplication::focusWidget(), form->Button3);
+  // Tab reaches the browse button (a keyboard without a mouse), then the Send button.
+  for (QWidget* next : std::vector<QWidget*>{form->LMDBrowseEdit1->BrowseButton(), form->Button3}) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &tab);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+  }
 }
 
 TEST_F(Form1Test, ButtonRunsTheExportAndTheWindowShowsItsCaptionsBarAndBoxes) {
@@ -201,6 +210,65 @@ TEST_F(Form1Test, FailedAutomaticRunKeepsTheWindowAndIsNotRepeated) {
   on_step_ = nullptr;
   form->Button3->click();
   EXPECT_FALSE(form->isVisible());
+}
+
+// Started minimized, or kept from the foreground, the window may never become active: the
+// automatic run starts all the same, once.
+TEST_F(Form1Test, AutomaticModeRunsOnceWithoutAnActivation) {
+  struct NoActivation : QObject {
+    bool eventFilter(QObject*, QEvent* event) override {
+      return event->type() == QEvent::WindowActivate;
+    }
+  } no_activation;
+  auto form = MakeForm({"/A"});
+  form->installEventFilter(&no_activation);
+  form->show();
+  ASSERT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
+  EXPECT_EQ(RunsStarted(), 1);
+  EXPECT_EQ(form->ExportRun.ExitCode(), 0);
+  EXPECT_TRUE(ReadLog().ends_with(" odeslano\r\n"));
+  // An activation that comes late starts nothing more.
+  form->removeEventFilter(&no_activation);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(form.get(), &activate);
+  QApplication::processEvents();
+  EXPECT_EQ(RunsStarted(), 1);
+}
+
+// No folder dialog can open inside a run; the field gets back the focus it had.
+TEST_F(Form1Test, FolderFieldTakesNoInputDuringARunAndGetsItsFocusBack) {
+  auto form = MakeForm();
+  int dialogs = 0;
+  form->LMDBrowseEdit1->SetFolderChooser([&dialogs](QWidget*) -> std::optional<QString> {
+    ++dialogs;
+    return QStringLiteral("/elsewhere");
+  });
+  ASSERT_TRUE(testing::ShowAndWaitUntilExposed(*form));
+  form->activateWindow();
+  ASSERT_TRUE(WaitUntil([&] { return form->isActiveWindow(); }));
+  form->LMDBrowseEdit1->setFocus();
+  std::vector<int> enabled_at;
+  QWidget* focus_during = nullptr;
+  on_step_ = [&](int step) {
+    if (form->LMDBrowseEdit1->isEnabled() || form->LMDBrowseEdit1->BrowseButton()->isEnabled()) {
+      enabled_at.push_back(step);
+    }
+    if (step == 18) {
+      focus_during = QApplication::focusWidget();
+      form->LMDBrowseEdit1->BrowseButton()->click();
+    }
+  };
+  form->Button3->click();
+  EXPECT_TRUE(enabled_at.empty());
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(focus_during, form->Button3);
+  EXPECT_EQ(steps_.back(), 27);
+  EXPECT_TRUE(form->LMDBrowseEdit1->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), form->LMDBrowseEdit1);
+  EXPECT_EQ(form->LMDBrowseEdit1->Path(), "");
+  // Between runs the browse button works again.
+  form->LMDBrowseEdit1->BrowseButton()->click();
+  EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(Form1Test, NormalModeDoesNotRunAtActivation) {

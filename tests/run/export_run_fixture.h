@@ -22,6 +22,7 @@ struct Shown {
   std::string title;
   std::string text;
   MessageIcon icon;
+  bool folder_enabled = true;  // whether the folder field took input while the box was shown
 };
 
 // Records what the run asks of its window. Closing asks the run first, as a real window does.
@@ -37,10 +38,15 @@ class RecordingWindow : public IRunWindow, public IFormStorageOwner {
   void SetProgressPosition(int position) override { positions_.push_back(position); }
   std::string FolderPath() const override { return folder_; }
   void SetFolderPath(const std::string& path) override { folder_ = path; }
+  void SetFolderFieldEnabled(bool enabled) override {
+    folder_enabled_ = enabled;
+    if (!enabled) ++folder_disabled_;
+  }
   void ShowMessage(std::string_view title, std::string_view text, MessageIcon icon) override {
-    shown_.push_back({std::string(title), std::string(text), icon});
+    shown_.push_back({std::string(title), std::string(text), icon, folder_enabled_});
     if (on_show_) on_show_();
   }
+  bool BoxesCanBeSeen() const override { return boxes_seen_; }
   void CloseWindow() override {
     if (run_->CloseQuery()) ++closed_;
   }
@@ -58,6 +64,9 @@ class RecordingWindow : public IRunWindow, public IFormStorageOwner {
   int progress_max_ = 100;
   std::vector<int> positions_;
   std::string folder_;
+  bool folder_enabled_ = true;
+  int folder_disabled_ = 0;  // how often the run disabled the folder field
+  bool boxes_seen_ = true;   // false: a screen nobody looks at
   std::vector<Shown> shown_;
   int closed_ = 0;
 };

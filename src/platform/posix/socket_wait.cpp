@@ -24,4 +24,6 @@ int WaitForSocket(intptr_t socket, int events, int timeout_ms) {
   return ready & events ? ready & events : events;
 }
 
+void SetSocketTimedOut() { errno = ETIMEDOUT; }
+
 }  // namespace zered
