@@ -12,12 +12,19 @@ namespace {
 // The system's option numbering mapped to the client library's; the first nine agree, the
 // map keeps a differing library correct.
 constexpr ::mysql_option kOptionMap[] = {
-    ::MYSQL_OPT_CONNECT_TIMEOUT,   ::MYSQL_OPT_COMPRESS,      ::MYSQL_OPT_NAMED_PIPE,
-    ::MYSQL_INIT_COMMAND,          ::MYSQL_READ_DEFAULT_FILE, ::MYSQL_READ_DEFAULT_GROUP,
-    ::MYSQL_SET_CHARSET_DIR,       ::MYSQL_SET_CHARSET_NAME,  ::MYSQL_OPT_LOCAL_INFILE,
+    ::MYSQL_OPT_CONNECT_TIMEOUT,
+    ::MYSQL_OPT_COMPRESS,
+    ::MYSQL_OPT_NAMED_PIPE,
+    ::MYSQL_INIT_COMMAND,
+    ::MYSQL_READ_DEFAULT_FILE,
+    ::MYSQL_READ_DEFAULT_GROUP,
+    ::MYSQL_SET_CHARSET_DIR,
+    ::MYSQL_SET_CHARSET_NAME,
+    ::MYSQL_OPT_LOCAL_INFILE,
     ::MYSQL_OPT_NET_BUFFER_LENGTH,
+    ::MYSQL_OPT_SSL_VERIFY_SERVER_CERT,
 };
-static_assert(std::size(kOptionMap) == MYSQL_OPT_NET_BUFFER_LENGTH + 1);
+static_assert(std::size(kOptionMap) == MYSQL_OPT_SSL_VERIFY_SERVER_CERT + 1);
 
 constexpr const char* kOptionNames[] = {
     "MYSQL_OPT_CONNECT_TIMEOUT", "MYSQL_OPT_COMPRESS",      "MYSQL_OPT_NAMED_PIPE",
@@ -135,6 +142,15 @@ void TZMySQLBasePlainDriver::SslSet(PZMySQLConnect handle, const char* key, cons
                                     const char* ca, const char* capath, const char* cipher) {
   Entry<decltype(&::mysql_ssl_set)>(ep_mysql_ssl_set)(AsMySQL(handle), key, cert, ca, capath,
                                                       cipher);
+}
+
+std::string TZMySQLBasePlainDriver::GetSslCipher(PZMySQLConnect handle) {
+  auto cipher = Extension<decltype(&::mysql_get_ssl_cipher)>(ext_mysql_get_ssl_cipher);
+  if (cipher == nullptr) {
+    throw EZSQLException("The client library does not offer mysql_get_ssl_cipher", -1);
+  }
+  const char* name = cipher(AsMySQL(handle));
+  return name != nullptr ? std::string(name) : std::string();
 }
 
 PZMySQLConnect TZMySQLBasePlainDriver::RealConnect(PZMySQLConnect handle, const char* host,

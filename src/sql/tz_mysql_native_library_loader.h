@@ -27,6 +27,7 @@ enum TZMySQLExtension : int {
   ext_mysql_real_query_cont,
   ext_mysql_get_socket,
   ext_mysql_get_timeout_value_ms,
+  ext_mysql_get_ssl_cipher,
   kMySQLExtensionCount
 };
 

@@ -27,6 +27,9 @@ enum TZMySQLOption : int {
   // The size of the client library's network buffer, hence of each packet it sends; the
   // argument points to an unsigned integer.
   MYSQL_OPT_NET_BUFFER_LENGTH,
+  // Whether the server's certificate and host name are verified (the argument points to a
+  // one-byte truth value, the library's my_bool).
+  MYSQL_OPT_SSL_VERIFY_SERVER_CERT,
 };
 inline constexpr int kMySQLOptionNameCount = 8;
 // "MYSQL_OPT_CONNECT_TIMEOUT", ... for the first kMySQLOptionNameCount options.
@@ -68,6 +71,9 @@ class IZMySQLPlainDriver : public IZPlainDriver {
   // nullptr for a parameter that is not given.
   virtual void SslSet(PZMySQLConnect handle, const char* key, const char* cert, const char* ca,
                       const char* capath, const char* cipher) = 0;
+  // The cipher of the connection's TLS session; empty when the connection is not encrypted.
+  // Throws EZSQLException when the library cannot tell (it lacks mysql_get_ssl_cipher).
+  virtual std::string GetSslCipher(PZMySQLConnect handle) = 0;
   // nullptr on failure.
   virtual PZMySQLConnect RealConnect(PZMySQLConnect handle, const char* host, const char* user,
                                      const char* password, const char* db, unsigned int port,
