@@ -144,13 +144,12 @@ void TZMySQLBasePlainDriver::SslSet(PZMySQLConnect handle, const char* key, cons
                                                       cipher);
 }
 
-std::string TZMySQLBasePlainDriver::GetSslCipher(PZMySQLConnect handle) {
+bool TZMySQLBasePlainDriver::Encrypted(PZMySQLConnect handle) {
   auto cipher = Extension<decltype(&::mysql_get_ssl_cipher)>(ext_mysql_get_ssl_cipher);
   if (cipher == nullptr) {
     throw EZSQLException("The client library does not offer mysql_get_ssl_cipher", -1);
   }
-  const char* name = cipher(AsMySQL(handle));
-  return name != nullptr ? std::string(name) : std::string();
+  return cipher(AsMySQL(handle)) != nullptr;
 }
 
 PZMySQLConnect TZMySQLBasePlainDriver::RealConnect(PZMySQLConnect handle, const char* host,

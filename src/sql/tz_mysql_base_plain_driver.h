@@ -25,7 +25,7 @@ class TZMySQLBasePlainDriver : public IZMySQLPlainDriver {
   int SetOptions(PZMySQLConnect handle, TZMySQLOption option, const void* arg) override;
   void SslSet(PZMySQLConnect handle, const char* key, const char* cert, const char* ca,
               const char* capath, const char* cipher) override;
-  std::string GetSslCipher(PZMySQLConnect handle) override;
+  bool Encrypted(PZMySQLConnect handle) override;
   PZMySQLConnect RealConnect(PZMySQLConnect handle, const char* host, const char* user,
                              const char* password, const char* db, unsigned int port,
                              const char* unix_socket, uint32_t client_flag) override;

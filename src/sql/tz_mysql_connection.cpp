@@ -187,7 +187,7 @@ void TZMySQLConnection::Open() {
     // Connector/C 3.3 logs in without TLS when the server offers none and no certificate is to
     // be verified (MYSQL_OPT_SSL_ENFORCE does not change that). The login is over by now, but
     // no statement and none of the data go over such a connection.
-    if (ssl && plain_driver_.GetSslCipher(handle_).empty()) {
+    if (ssl && !plain_driver_.Encrypted(handle_)) {
       throw EZSQLException(
           "The connection to the SQL server is not encrypted: TLS (SSL) was asked for, but the "
           "server or the client library does not offer it",

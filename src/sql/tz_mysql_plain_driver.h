@@ -71,9 +71,10 @@ class IZMySQLPlainDriver : public IZPlainDriver {
   // nullptr for a parameter that is not given.
   virtual void SslSet(PZMySQLConnect handle, const char* key, const char* cert, const char* ca,
                       const char* capath, const char* cipher) = 0;
-  // The cipher of the connection's TLS session; empty when the connection is not encrypted.
-  // Throws EZSQLException when the library cannot tell (it lacks mysql_get_ssl_cipher).
-  virtual std::string GetSslCipher(PZMySQLConnect handle) = 0;
+  // Whether the connection runs over TLS: mysql_get_ssl_cipher gives a name, which may be
+  // empty (Connector/C with Schannel under Wine names no cipher of a TLS 1.2 session), or none
+  // for a connection in plain text. Throws EZSQLException when the library lacks the call.
+  virtual bool Encrypted(PZMySQLConnect handle) = 0;
   // nullptr on failure.
   virtual PZMySQLConnect RealConnect(PZMySQLConnect handle, const char* host, const char* user,
                                      const char* password, const char* db, unsigned int port,
