@@ -2,6 +2,8 @@
 
 #include <mariadb/mysql.h>
 
+#include <string_view>
+
 #include "base/exceptions.h"
 #include "base/format.h"
 
@@ -229,6 +231,16 @@ bool TZMySQLBasePlainDriver::OffersNonBlocking() const {
          extensions_[ext_mysql_real_query_cont] != nullptr &&
          extensions_[ext_mysql_get_socket] != nullptr &&
          extensions_[ext_mysql_get_timeout_value_ms] != nullptr;
+}
+
+bool TZMySQLBasePlainDriver::OffersNonBlockingOverTls() const {
+  auto info = Extension<decltype(&::mariadb_get_infov)>(ext_mariadb_get_infov);
+  if (info == nullptr) return true;
+  const char* tls_library = nullptr;
+  if (info(nullptr, ::MARIADB_TLS_LIBRARY, &tls_library) != 0 || tls_library == nullptr) {
+    return true;
+  }
+  return std::string_view(tls_library) != "Schannel";
 }
 
 void TZMySQLBasePlainDriver::EnableNonBlocking(PZMySQLConnect handle) {

@@ -45,6 +45,7 @@ class TZMySQLBasePlainDriver : public IZMySQLPlainDriver {
   bool SetLocalInfileHandler(PZMySQLConnect handle,
                              const TZMySQLLocalInfileCallbacks& callbacks) override;
   bool OffersNonBlocking() const override;
+  bool OffersNonBlockingOverTls() const override;
   void EnableNonBlocking(PZMySQLConnect handle) override;
   int StartQuery(PZMySQLConnect handle, int& result, const char* sql,
                  unsigned long length) override;

@@ -155,10 +155,13 @@ void TZMySQLConnection::Open() {
       plain_driver_.SetOptions(handle_, MYSQL_OPT_LOCAL_INFILE, &enable);
     }
 
-    non_blocking_ = plain_driver_.OffersNonBlocking();
+    const bool ssl = InfoIsTrue(info_, "MYSQL_SSL");
+    // A TLS session that the non-blocking calls would leave (Connector/C with Schannel) runs
+    // with the blocking ones; the window then keeps up between the blocks of a local file only.
+    non_blocking_ =
+        plain_driver_.OffersNonBlocking() && (!ssl || plain_driver_.OffersNonBlockingOverTls());
     if (non_blocking_) plain_driver_.EnableNonBlocking(handle_);
 
-    const bool ssl = InfoIsTrue(info_, "MYSQL_SSL");
     if (ssl) {
       std::string key = InfoValue(info_, "MYSQL_SSL_KEY");
       std::string cert = InfoValue(info_, "MYSQL_SSL_CERT");

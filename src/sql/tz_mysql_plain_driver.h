@@ -104,6 +104,11 @@ class IZMySQLPlainDriver : public IZPlainDriver {
   // EnableNonBlocking, called on a handle before RealConnect, lets StartQuery and ContinueQuery
   // run a query in steps; the blocking calls keep working on such a handle.
   virtual bool OffersNonBlocking() const = 0;
+  // Whether the non-blocking calls also carry a TLS session. MariaDB Connector/C built with
+  // Schannel (its Windows build) reads and writes the socket past the TLS layer in them, so the
+  // server receives plain text inside the session and drops the connection; its blocking calls
+  // use TLS. True for a library that does not name its TLS library.
+  virtual bool OffersNonBlockingOverTls() const = 0;
   virtual void EnableNonBlocking(PZMySQLConnect handle) = 0;
   // mysql_real_query_start / mysql_real_query_cont: the events to wait for before continuing
   // (kMySQLWait* mask), 0 when the query is done and `result` holds what mysql_real_query

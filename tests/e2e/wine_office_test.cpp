@@ -223,22 +223,30 @@ void WineOfficeTest::RunTlsCases(const std::vector<TlsCase>& cases) {
   }
 }
 
-TEST_F(WineOfficeTest, SchannelRefusesAPlainLoginAndACaThatDidNotSignTheServer) {
+// The whole run goes over TLS through Schannel (the statements and the local file as well as
+// the login); the library's non-blocking calls bypass Schannel and would lose the session right
+// after the login. A plain login is refused by the server.
+TEST_F(WineOfficeTest, SchannelRunsOverTlsAndAPlainLoginIsRefused) {
   RunTlsCases({
       {"WithoutSsl", "",
        "SQL Error: Access denied for user 'zered_admin'@'localhost' (using password: YES)"},
-      {"SslWithAnotherCa", "SSL=1\r\nSSLCA=other-ca.pem\r\n", "SQL Error: "},
+      {"Ssl", "SSL=1\r\n", nullptr},
   });
 }
 
-// Under Wine 8 the TLS login through Schannel succeeds (the server, which demands TLS, accepts
-// it), but the run's first statement then ends with "SQL Error: Lost connection to server during
-// query." Not yet known whether Wine's Schannel or the client library's path is at fault; kept
-// here to be run by hand (--gtest_also_run_disabled_tests) until it is.
-TEST_F(WineOfficeTest, DISABLED_SchannelRunsOverTlsWithAndWithoutACa) {
+// Where Wine differs from Windows: for a CA file the client library creates a certificate chain
+// engine whose configuration has the Windows 8 size (with dwExclusiveFlags, hExclusiveRoot set),
+// which Windows documents from Windows 8 on; Wine 8 refuses that size with E_INVALIDARG and
+// accepts only the older ones. So under Wine every SSLCA fails before the server's certificate
+// is looked at, the right CA as well as another one, and whether a certificate verifies cannot
+// be shown here (the Linux build shows it). What Wine does show: such a failure is clean, with a
+// box, nothing logged and nothing loaded, and never a fallback to plain text.
+TEST_F(WineOfficeTest, WineRefusesTheChainEngineOfACaFileSoTheRunFailsCleanly) {
+  const char kWineChainEngineFailure[] =
+      "SQL Error: TLS/SSL error: CertCreateCertificateChainEngine failed. Invalid parameter.";
   RunTlsCases({
-      {"Ssl", "SSL=1\r\n", nullptr},
-      {"SslWithTheRightCa", "SSL=1\r\nSSLCA=ca.pem\r\n", nullptr},
+      {"SslWithTheRightCa", "SSL=1\r\nSSLCA=ca.pem\r\n", kWineChainEngineFailure},
+      {"SslWithAnotherCa", "SSL=1\r\nSSLCA=other-ca.pem\r\n", kWineChainEngineFailure},
   });
 }
 
