@@ -29,8 +29,8 @@ std::string ConnectionSettingsFileName();
 // Reads section "LogON" of the connection settings file through `storage`: "IP" (default
 // "localhost"), "User" ("root"), "Password" (empty), "SQLport" (3306), and the optional TLS
 // keys "SSL", "SSLCA", "SSLCert", "SSLKey", each read opening the file anew. Points the storage at
-// the file for the four reads and back at its own file and section afterwards; its restored and
-// saved state is left alone. Never fails.
+// the file for the reads and back at its own file and section afterwards; its restored and saved
+// state is left alone. Never fails.
 ConnectionSettings ReadConnectionSettings(TFormPlacement& storage);
 
 }  // namespace zered

@@ -8,8 +8,8 @@
 
 #include "base/exceptions.h"
 #include "sql/tz_connection.h"
-#include "support/mariadb_test_connection.h"
 #include "support/dbf_builder.h"
+#include "support/mariadb_test_connection.h"
 #include "support/test_server.h"
 
 namespace zered {
