@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
-#include "support/child_process.h"
 #include "support/folder_contents.h"
 #include "support/private_server.h"
+#include "support/program_folder.h"
+#include "support/unattended_run.h"
 #include "support/velbor_database.h"
 
 namespace zered {
@@ -29,22 +29,17 @@ const char kWest1250[] = "M\xFCller Caf\xE9 ?ngstr\xF6m";
 class LocaleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zered_locale_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    bin_ = root_ / "bin";
-    data_ = root_ / "data";
-    fs::create_directories(bin_);
-    fs::create_directories(data_);
-    fs::copy_file(ZERED_EXECUTABLE, bin_ / "zered");
-    std::ofstream(bin_ / "zered.INI", std::ios::binary)
-        << "[TForm1]\r\nLMDBrowseEdit1_Path=" << data_.string() << "/\r\n";
+    root_ = test::MakeTestRoot("zered_locale_");
+    ASSERT_FALSE(root_.empty());
+    folder_.emplace(root_, "data");
+    bin_ = folder_->Bin();
+    folder_->Install(ZERED_EXECUTABLE, "zered");
     // The database "velbor" that the program names: on a server of this test alone.
     server_ = std::make_unique<test::PrivateServer>(std::string(ZERED_TEST_BINARY_DIR) +
                                                     "/mariadb_locales");
     ASSERT_NE(server_->Info().port, 0);
     test::CreateVelborDatabase(server_->Info(), "velbor");
-    test::WriteConnectionSettings(root_.string() + "/", server_->Info());
+    folder_->UseServer(server_->Info());
   }
 
   void TearDown() override {
@@ -52,22 +47,15 @@ class LocaleTest : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  void UseTables(const char* fixture_case) {
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(ZERED_TEST_FIXTURES) / "e2e" / fixture_case)) {
-      fs::copy_file(entry.path(), data_ / entry.path().filename(),
-                    fs::copy_options::overwrite_existing);
-    }
-  }
+  void UseTables(const char* fixture_case) { folder_->UseTables(fixture_case); }
 
   // An unattended run under `locale`; the rows of both receivables tables in hexadecimal.
   std::string RunUnder(const std::string& locale) {
     test::QueryRows(server_->Info(), "velbor", "TRUNCATE pohledavky2; TRUNCATE pohledavky");
-    test::ChildProcess process({(bin_ / "zered").string(), "/A"},
-                               {"LC_ALL=" + locale, "LANG=" + locale});
-    const std::string errors = process.ReadErrorToEnd(120s);
-    const auto status = process.Wait(10s);
-    EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << locale << errors;
+    const test::UnattendedRun run =
+        test::RunUnattended(bin_ / "zered", {"LC_ALL=" + locale, "LANG=" + locale});
+    EXPECT_TRUE(run.status && WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0)
+        << locale << run.errors;
     return test::QueryRows(
         server_->Info(), "velbor",
         "SELECT HEX(CONCAT_WS('|', ID, CISLO, VS, ICO, DIC, TYP)) FROM pohledavky2 ORDER BY TYP, "
@@ -75,7 +63,8 @@ class LocaleTest : public ::testing::Test {
   }
 
   std::unique_ptr<test::PrivateServer> server_;
-  fs::path root_, bin_, data_;
+  fs::path root_, bin_;
+  std::optional<test::ProgramFolder> folder_;
 };
 
 TEST_F(LocaleTest, SameInvoiceLinesAndRowsUnderEveryLocale) {

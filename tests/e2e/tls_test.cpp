@@ -4,11 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +14,9 @@
 #include "base/text_lines.h"
 #include "support/child_process.h"
 #include "support/folder_contents.h"
+#include "support/program_folder.h"
 #include "support/tls_server.h"
+#include "support/unattended_run.h"
 #include "support/velbor_database.h"
 
 namespace zered {
@@ -36,20 +36,12 @@ struct TlsCase {
 class TlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zered_tls_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    bin_ = root_ / "bin";
-    const fs::path data = root_ / "data";
-    fs::create_directories(bin_);
-    fs::create_directories(data);
-    fs::copy_file(ZERED_EXECUTABLE, bin_ / "zered");
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(ZERED_TEST_FIXTURES) / "e2e" / "receivables")) {
-      fs::copy_file(entry.path(), data / entry.path().filename());
-    }
-    std::ofstream(bin_ / "zered.INI", std::ios::binary)
-        << "[TForm1]\r\nLMDBrowseEdit1_Path=" << data.string() << "/\r\n";
+    root_ = test::MakeTestRoot("zered_tls_");
+    ASSERT_FALSE(root_.empty());
+    folder_.emplace(root_, "data");
+    bin_ = folder_->Bin();
+    folder_->Install(ZERED_EXECUTABLE, "zered");
+    folder_->UseTables("receivables");
     server_ = std::make_unique<test::TlsServer>((root_ / "server").string());
     ASSERT_NE(server_->Info().port, 0);
     test::CreateVelborDatabase(server_->Info(), "velbor");
@@ -68,23 +60,20 @@ class TlsTest : public ::testing::Test {
   void Run(const TlsCase& c) {
     const test::TestServer& server = server_->Info();
     fs::remove(bin_ / "proto.txt");
-    test::WriteConnectionSettings(root_.string() + "/", server);
-    std::ofstream(root_ / "velbor05.ini", std::ios::binary | std::ios::app) << c.logon;
+    folder_->UseServer(server);
+    folder_->AddConnectionSettings(c.logon);
     test::QueryRows(server, "velbor", "TRUNCATE pohledavky2; TRUNCATE pohledavky");
 
-    test::ChildProcess process({(bin_ / "zered").string(), "/A"});
     if (c.failure == nullptr) {
-      const std::string errors = process.ReadErrorToEnd(120s);
-      const auto status = process.Wait(10s);
-      ASSERT_TRUE(status.has_value()) << "the run did not end";
-      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << errors;
+      const test::UnattendedRun run = test::RunUnattended(bin_ / "zered");
+      ASSERT_TRUE(run.status.has_value()) << "the run did not end";
+      EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << run.errors;
       EXPECT_EQ(SplitLines(test::ReadFileBytes(bin_ / "proto.txt")).size(), 6u);
       EXPECT_EQ(test::QueryRows(server, "velbor", "SELECT COUNT(*) FROM pohledavky"), "5\n");
       return;
     }
-    std::optional<std::string> line;
-    while ((line = process.ReadErrorLine(90s)) && !line->starts_with("zered:")) {
-    }
+    test::ChildProcess process({(bin_ / "zered").string(), "/A"});
+    const std::optional<std::string> line = test::ProgramLine(process, 90s);
     ASSERT_TRUE(line.has_value()) << "no line on standard error";
     EXPECT_THAT(*line, StartsWith(c.failure));
     process.Kill();
@@ -94,6 +83,7 @@ class TlsTest : public ::testing::Test {
 
   std::unique_ptr<test::TlsServer> server_;
   fs::path root_, bin_;
+  std::optional<test::ProgramFolder> folder_;
 };
 
 TEST_F(TlsTest, RunSucceedsOnlyOverAnEncryptedConnectionThatVerifiesWhenACaIsGiven) {

@@ -4,59 +4,43 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/child_process.h"
-#include "support/folder_contents.h"
+#include "support/program_folder.h"
 #include "support/tls_server.h"
+#include "support/unattended_run.h"
 #include "support/velbor_database.h"
+#include "support/wine_program.h"
 
 namespace zered {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::kWine;
+using test::WithoutCarriageReturn;
 using ::testing::StartsWith;
 
-const char kWine[] = "/usr/lib/wine/wine64";
 const fs::path kWindowsBuild = ZERED_WINDOWS_BUILD;
 
 // "Příliš žluťoučký kůň" and "Müller Café ?ngström" ("Å" is not in 1250) as 1250 bytes.
 const char kCzech1250[] = "P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2";
 const char kWest1250[] = "M\xFCller Caf\xE9 ?ngstr\xF6m";
 
-// How Wine names a file of this machine: drive Z: is the root folder.
-std::string WindowsPath(const fs::path& path) {
-  std::string text = "Z:" + path.string();
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return text;
-}
-
 std::vector<std::string> WineEnvironment(const std::string& locale) {
-  return {"WINEPREFIX=" + (kWindowsBuild / "wine").string(), "WINEDEBUG=-all",
-          "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=" + locale};
+  return test::WineEnvironment(kWindowsBuild / "wine", locale);
 }
 
 // Ends the prefix's Wine processes, so that the next program starts with its own locale.
-void StopWine() {
-  test::ChildProcess stop({"/usr/lib/wine/wineserver", "-k"}, WineEnvironment("C.UTF-8"));
-  stop.Wait(30s);
-}
-
-std::string WithoutCarriageReturn(std::string line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
+void StopWine() { test::StopWine(WineEnvironment("C.UTF-8"), 30s); }
 
 struct TlsCase {
   const char* name;
@@ -67,23 +51,13 @@ struct TlsCase {
 class WineOfficeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kWindowsBuild / "src/win32/zered.exe"))
-        << "build the Windows program first (scripts/build-windows)";
-    std::string pattern = (fs::temp_directory_path() / "zered_wine_office_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    for (const char* side : {"windows", "linux"}) {
-      fs::create_directories(root_ / side / "bin");
-      fs::create_directories(root_ / side / "data");
-    }
-    std::ofstream(root_ / "windows/bin/zered.INI", std::ios::binary)
-        << "[TForm1]\r\nLMDBrowseEdit1_Path=" << WindowsPath(root_ / "windows/data") << "\\\r\n";
-    std::ofstream(root_ / "linux/bin/zered.INI", std::ios::binary)
-        << "[TForm1]\r\nLMDBrowseEdit1_Path=" << (root_ / "linux/data").string() << "/\r\n";
-    for (const char* file : {"src/win32/zered.exe", "libmariadb/bin/libmariadb.dll"}) {
-      fs::copy_file(kWindowsBuild / file, root_ / "windows/bin" / fs::path(file).filename());
-    }
-    fs::copy_file(ZERED_EXECUTABLE, root_ / "linux/bin/zered");
+    ASSERT_TRUE(test::WindowsProgramBuilt(kWindowsBuild));
+    root_ = test::MakeTestRoot("zered_wine_office_");
+    ASSERT_FALSE(root_.empty());
+    windows_.emplace(test::WindowsProgramFolder(root_ / "windows", "data"));
+    linux_.emplace(root_ / "linux", "data");
+    test::InstallWindowsProgram(kWindowsBuild, windows_->Bin());
+    linux_->Install(ZERED_EXECUTABLE, "zered");
   }
 
   void TearDown() override {
@@ -92,32 +66,22 @@ class WineOfficeTest : public ::testing::Test {
   }
 
   void UseServer(const test::TestServer& server, const std::string& logon = "") {
-    for (const char* side : {"windows", "linux"}) {
-      test::WriteConnectionSettings((root_ / side).string() + "/", server);
-      std::ofstream(root_ / side / "velbor05.ini", std::ios::binary | std::ios::app) << logon;
+    for (const test::ProgramFolder* folder : {&*windows_, &*linux_}) {
+      folder->UseServer(server);
+      folder->AddConnectionSettings(logon);
     }
   }
 
   void UseTables(const char* fixture_case) {
-    for (const char* side : {"windows", "linux"}) {
-      for (const auto& entry :
-           fs::directory_iterator(fs::path(ZERED_TEST_FIXTURES) / "e2e" / fixture_case)) {
-        fs::copy_file(entry.path(), root_ / side / "data" / entry.path().filename(),
-                      fs::copy_options::overwrite_existing);
-      }
-    }
-  }
-
-  std::string File(const char* side, const char* name) {
-    return test::ReadFileBytes(root_ / side / "bin" / name);
+    windows_->UseTables(fixture_case);
+    linux_->UseTables(fixture_case);
   }
 
   void RunLinux() {
-    test::ChildProcess process({(root_ / "linux/bin/zered").string(), "/A"},
-                               {"QT_QPA_PLATFORM=offscreen", "LC_ALL=cs_CZ.UTF-8"});
-    const auto status = process.Wait(120s);
-    ASSERT_TRUE(status.has_value()) << "the Linux run did not end";
-    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const test::UnattendedRun run = test::RunUnattended(
+        linux_->Bin() / "zered", {"QT_QPA_PLATFORM=offscreen", "LC_ALL=cs_CZ.UTF-8"});
+    ASSERT_TRUE(run.status.has_value()) << "the Linux run did not end";
+    ASSERT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << run.errors;
   }
 
   // zered.exe /A under `locale`; it ends by itself after a successful run.
@@ -137,14 +101,9 @@ class WineOfficeTest : public ::testing::Test {
     test::ChildProcess program({kWine, (root_ / "windows/bin/zered.exe").string(), "/A"},
                                WineEnvironment("cs_CZ.UTF-8"));
     const std::string probe = (kWindowsBuild / "tests/win32/window_probe.exe").string();
-    std::string box;
-    {
-      test::ChildProcess reader({kWine, probe, "box", "90"}, WineEnvironment("cs_CZ.UTF-8"));
-      reader.ReadOutputLine(100s);  // the title
-      box = WithoutCarriageReturn(reader.ReadOutputLine(5s).value_or("(no box)"));
-    }
-    test::ChildProcess closer({kWine, probe, "close", "30"}, WineEnvironment("cs_CZ.UTF-8"));
-    EXPECT_TRUE(closer.Wait(60s).has_value());
+    const std::string box =
+        test::DismissBox(probe, WineEnvironment("cs_CZ.UTF-8"), 90).text.value_or("(no box)");
+    test::CloseWindow(probe, WineEnvironment("cs_CZ.UTF-8"));
     std::string error_line;
     for (std::string line; const auto read = program.ReadErrorLine(60s);) {
       line = WithoutCarriageReturn(*read);
@@ -158,6 +117,7 @@ class WineOfficeTest : public ::testing::Test {
   void RunTlsCases(const std::vector<TlsCase>& cases);
 
   fs::path root_;
+  std::optional<test::ProgramFolder> windows_, linux_;
 };
 
 // The rows of both receivables tables as the server holds them, in hexadecimal.
@@ -184,17 +144,17 @@ TEST_F(WineOfficeTest, InvoiceLinesAreIn1250UnderCzechAndEnglishWindows) {
     EmptyReceivables(server);
     ASSERT_NO_FATAL_FAILURE(RunLinux());
     const std::string rows = ServerRows(server);
-    const std::string lines = File("linux", "sa2.txt");
+    const std::string lines = linux_->File("sa2.txt");
     EXPECT_NE(lines.find(kCzech1250), std::string::npos);
     for (const char* locale : {"cs_CZ.UTF-8", "en_US.UTF-8"}) {
       SCOPED_TRACE(locale);
       EmptyReceivables(server);
       ASSERT_NO_FATAL_FAILURE(RunWindows(locale));
-      EXPECT_EQ(File("windows", "sa2.txt"), lines);
+      EXPECT_EQ(windows_->File("sa2.txt"), lines);
       EXPECT_EQ(ServerRows(server), rows);
     }
   }
-  EXPECT_NE(File("windows", "sa2.txt").find(kWest1250), std::string::npos);
+  EXPECT_NE(windows_->File("sa2.txt").find(kWest1250), std::string::npos);
 }
 
 void WineOfficeTest::RunTlsCases(const std::vector<TlsCase>& cases) {

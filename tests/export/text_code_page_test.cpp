@@ -14,7 +14,7 @@
 #include "export/table_export.h"
 #include "platform/code_page_conversion.h"
 #include "platform/regional_settings.h"
-#include "support/dbf_builder.h"
+#include "support/invoice_tables.h"
 
 namespace zered {
 namespace {
@@ -59,18 +59,7 @@ std::string ReadFile(const std::string& path) {
 // and a memo-less record otherwise empty.
 std::string ExportedText(const TDbfGlobals& globals, const std::string& folder,
                          const TableCase& table) {
-  test::DbfBuilder(0x30, table.language_id)
-      .Field("ID", 'N', 10)
-      .Field("CISLO", 'C', 30)
-      .Field("VARSYM", 'C', 10)
-      .Field("DATUM", 'D', 8)
-      .Field("DATSPLAT", 'D', 8)
-      .Field("DATLIKV", 'D', 8)
-      .Field("KCCELKEM", 'N', 15, 2)
-      .Field("KCLIKV", 'N', 15, 2)
-      .Field("CMCELKEM", 'N', 15, 2)
-      .Field("ICO", 'C', 12)
-      .Field("DIC", 'C', 14)
+  test::InvoiceTable(table.language_id, 30)
       .Values({"1", table.stored, "", "", "", "", "", "", "", "", ""})
       .Write(folder + "fap.dbf");
   TDbf dbf("Dbf1");
