@@ -8,11 +8,17 @@
 namespace zered {
 
 void TDbfTranslator::Determine(int file_code_page, const TDbfGlobals& globals,
-                               const TDbfLanguageWarningEvent& on_language_warning) {
+                               const TDbfLanguageWarningEvent& on_language_warning,
+                               int text_code_page) {
   globals_ = &globals;
-  use_code_page_ = file_code_page != 0 ? file_code_page : globals.DefaultOpenCodePage();
+  text_code_page_ = text_code_page != 0 ? text_code_page : globals.AnsiCodePage();
+  // A table without a mark was written where its text is read: in an explicitly asked text
+  // code page, otherwise in the code page the process started with.
+  const int default_code_page =
+      text_code_page != 0 ? text_code_page : globals.DefaultOpenCodePage();
+  use_code_page_ = file_code_page != 0 ? file_code_page : default_code_page;
   auto decide = [&] {
-    if (use_code_page_ == globals.AnsiCodePage()) return tmNoneNeeded;
+    if (use_code_page_ == text_code_page_) return tmNoneNeeded;
     if (use_code_page_ == globals.OemCodePage()) return tmOem;
     if (globals.CodePageInstalled(use_code_page_)) return tmUnicode;
     return tmUnavailable;
@@ -30,10 +36,10 @@ void TDbfTranslator::Determine(int file_code_page, const TDbfGlobals& globals,
       break;
     case laForceANSI:
       use_code_page_ = globals.AnsiCodePage();
-      mode_ = tmNoneNeeded;
+      mode_ = use_code_page_ == text_code_page_ ? tmNoneNeeded : decide();
       break;
     case laDefault:
-      use_code_page_ = globals.DefaultOpenCodePage();
+      use_code_page_ = default_code_page;
       mode_ = decide();
       break;
   }
@@ -56,11 +62,15 @@ size_t TDbfTranslator::Translate(char* data, size_t size) const {
     return length;
   }
   if (globals_ == nullptr) return length;
-  const int ansi = globals_->AnsiCodePage();
-  const int source = mode_ == tmNoneNeeded ? ansi : use_code_page_;
-  if (source == ansi) return length;
+  const int target = text_code_page_;
+  const int source = mode_ == tmNoneNeeded ? target : use_code_page_;
+  if (source == target) return length;
   if (source == globals_->OemCodePage()) {
-    OemToCharBuff(globals_->Settings(), data, data, length);
+    // From the OEM code page into the ANSI one the machine's own conversion decides; into
+    // another text code page the same call converts through UTF-16 like any other pair.
+    TFormatSettings pair = globals_->Settings();
+    pair.ansi_code_page = target;
+    OemToCharBuff(pair, data, data, length);
     return std::find(data, data + length, '\0') - data;
   }
   char16_t wide[kMaxUnicodeUnits];
@@ -68,7 +78,7 @@ size_t TDbfTranslator::Translate(char* data, size_t size) const {
       MultiByteToWideChar(source, data, static_cast<int>(length), wide, kMaxUnicodeUnits);
   // Not installed, or longer than the UTF-16 buffer: the text stays as stored.
   if (units == 0) return length;
-  const int written = WideCharToMultiByte(ansi, wide, units, data, static_cast<int>(length));
+  const int written = WideCharToMultiByte(target, wide, units, data, static_cast<int>(length));
   // A multi-byte source gives a shorter result; what follows it is not text any more.
   std::fill(data + written, data + length, '\0');
   return static_cast<size_t>(written);

@@ -8,10 +8,11 @@
 
 namespace zered {
 
-// How a table's text is converted to the ANSI code page when it is read.
+// How a table's text is converted to the text code page (the ANSI code page unless the cursor
+// asks for another) when it is read.
 enum TDbfTranslationMode {
-  tmNoneNeeded,   // the table is in the ANSI code page
-  tmOem,          // the table is in the OEM code page: OEM-to-ANSI conversion
+  tmNoneNeeded,   // the table is in the text code page
+  tmOem,          // the table is in the OEM code page: OEM-to-text conversion
   tmUnicode,      // an installed code page: through UTF-16
   tmUnavailable,  // a code page that is not installed: text stays as stored
 };
@@ -40,17 +41,21 @@ class TDbfTranslator {
   TDbfTranslator() = default;
 
   // Decides the code page in use (the file code page, or the default open code page when it
-  // is 0) and the mode, in this order: ANSI (none needed), OEM, installed (Unicode), else
-  // unavailable, which asks `on_language_warning` when assigned. `globals` must outlive
+  // is 0) and the mode, in this order: text code page (none needed), OEM, installed
+  // (Unicode), else unavailable, which asks `on_language_warning` when assigned. The text
+  // code page is `text_code_page`, or the ANSI code page when that is 0; a table without a
+  // code page counts as being in an explicitly given text code page. `globals` must outlive
   // this object.
   void Determine(int file_code_page, const TDbfGlobals& globals,
-                 const TDbfLanguageWarningEvent& on_language_warning = {});
+                 const TDbfLanguageWarningEvent& on_language_warning = {}, int text_code_page = 0);
 
   TDbfTranslationMode Mode() const { return mode_; }
   int UseCodePage() const { return use_code_page_; }
+  // The code page that Translate converts into.
+  int TextCodePage() const { return text_code_page_; }
   void SetOnTranslate(TTranslateEvent on_translate) { on_translate_ = std::move(on_translate); }
 
-  // Translates the text in `data[0, size)` up to its first NUL into the ANSI code page, in
+  // Translates the text in `data[0, size)` up to its first NUL into the text code page, in
   // place. The buffer's length never changes; when the result is shorter, the rest is
   // filled with NUL bytes. Returns the result's length (up to its first NUL).
   size_t Translate(char* data, size_t size) const;
@@ -64,6 +69,7 @@ class TDbfTranslator {
   const TDbfGlobals* globals_ = nullptr;
   TDbfTranslationMode mode_ = tmNoneNeeded;
   int use_code_page_ = 0;
+  int text_code_page_ = 0;
   TTranslateEvent on_translate_;
 };
 

@@ -129,7 +129,7 @@ void TDbf::Open() {
     BuildFields();
     translator_ = TDbfTranslator();
     translator_.SetOnTranslate(on_translate_);
-    translator_.Determine(file_->FileCodePage(), *globals_, on_language_warning_);
+    translator_.Determine(file_->FileCodePage(), *globals_, on_language_warning_, text_code_page_);
     file_->SetUseCodePage(translator_.UseCodePage());
     const auto record_size = static_cast<size_t>(file_->RecordSize());
     current_.assign(record_size, ' ');

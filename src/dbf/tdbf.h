@@ -82,6 +82,11 @@ class TDbf : public TDataSet {
   // The code page settings of the translation; TDbfGlobals::Instance() by default. Must
   // outlive the cursor.
   void SetGlobals(const TDbfGlobals& globals) { globals_ = &globals; }
+  // The code page that text and memo values are delivered in, and that a table without a code
+  // page counts as being in; 0 (the default) for the ANSI code page, where a table without a
+  // code page counts as being in the default open code page. Takes effect at the next Open.
+  int TextCodePage() const { return text_code_page_; }
+  void SetTextCodePage(int code_page) { text_code_page_ = code_page; }
   void SetOnTranslate(TTranslateEvent handler) { on_translate_ = std::move(handler); }
   void SetOnLanguageWarning(TDbfLanguageWarningEvent handler) {
     on_language_warning_ = std::move(handler);
@@ -156,6 +161,7 @@ class TDbf : public TDataSet {
   TDateTimeHandling date_time_handling_ = dtBDETimeStamp;
   TFormatSettings settings_;
   const TDbfGlobals* globals_;
+  int text_code_page_ = 0;
   TTranslateEvent on_translate_;
   TDbfLanguageWarningEvent on_language_warning_;
 

@@ -13,6 +13,9 @@ class TField;
 
 // The invoice line file that the load script reads: one line per invoice record.
 inline constexpr char kInvoiceLineFileName[] = "sa2.txt";
+// The code page of the file's text: the character set that the load statement and the
+// connection declare (cp1250), whatever the machine's ANSI code page.
+inline constexpr int kInvoiceLineCodePage = 1250;
 
 // Writes the run's invoice lines as they are built to a temporary file next to the target;
 // Commit() replaces the target in one step. Destroyed uncommitted, it leaves the target as

@@ -10,6 +10,9 @@ int ExportTable(TDbf& table, std::string_view table_name, char type_letter, TInv
                 IExportProgress& progress) {
   table.Close();
   table.SetTableName(table_name);
+  // The lines go to the server as cp1250, so the table's text is converted into that and not
+  // into the machine's ANSI code page; a table without a code page mark counts as cp1250.
+  table.SetTextCodePage(kInvoiceLineCodePage);
   table.Open();
   int visited = 0;
   table.First();

@@ -207,6 +207,14 @@ void TExportRun::ReadConnectionSettings() {
   ZConnection1.SetUser(settings.user);
   ZConnection1.SetPassword(settings.password);
   ZConnection1.SetPort(settings.port);
+  TextLines properties = {"Codepage=cp1250", "Compress=yes"};
+  if (settings.ssl) {
+    properties.push_back("MYSQL_SSL=yes");
+    properties.push_back("MYSQL_SSL_CA=" + settings.ssl_ca);
+    properties.push_back("MYSQL_SSL_CERT=" + settings.ssl_cert);
+    properties.push_back("MYSQL_SSL_KEY=" + settings.ssl_key);
+  }
+  ZConnection1.SetProperties(properties);
 }
 
 void TExportRun::CreateInvoiceLines() {

@@ -2,6 +2,8 @@
 
 #include <mariadb/mysql.h>
 
+#include <string_view>
+
 #include "base/exceptions.h"
 #include "base/format.h"
 
@@ -12,12 +14,19 @@ namespace {
 // The system's option numbering mapped to the client library's; the first nine agree, the
 // map keeps a differing library correct.
 constexpr ::mysql_option kOptionMap[] = {
-    ::MYSQL_OPT_CONNECT_TIMEOUT,   ::MYSQL_OPT_COMPRESS,      ::MYSQL_OPT_NAMED_PIPE,
-    ::MYSQL_INIT_COMMAND,          ::MYSQL_READ_DEFAULT_FILE, ::MYSQL_READ_DEFAULT_GROUP,
-    ::MYSQL_SET_CHARSET_DIR,       ::MYSQL_SET_CHARSET_NAME,  ::MYSQL_OPT_LOCAL_INFILE,
+    ::MYSQL_OPT_CONNECT_TIMEOUT,
+    ::MYSQL_OPT_COMPRESS,
+    ::MYSQL_OPT_NAMED_PIPE,
+    ::MYSQL_INIT_COMMAND,
+    ::MYSQL_READ_DEFAULT_FILE,
+    ::MYSQL_READ_DEFAULT_GROUP,
+    ::MYSQL_SET_CHARSET_DIR,
+    ::MYSQL_SET_CHARSET_NAME,
+    ::MYSQL_OPT_LOCAL_INFILE,
     ::MYSQL_OPT_NET_BUFFER_LENGTH,
+    ::MYSQL_OPT_SSL_VERIFY_SERVER_CERT,
 };
-static_assert(std::size(kOptionMap) == MYSQL_OPT_NET_BUFFER_LENGTH + 1);
+static_assert(std::size(kOptionMap) == MYSQL_OPT_SSL_VERIFY_SERVER_CERT + 1);
 
 constexpr const char* kOptionNames[] = {
     "MYSQL_OPT_CONNECT_TIMEOUT", "MYSQL_OPT_COMPRESS",      "MYSQL_OPT_NAMED_PIPE",
@@ -137,6 +146,14 @@ void TZMySQLBasePlainDriver::SslSet(PZMySQLConnect handle, const char* key, cons
                                                       cipher);
 }
 
+bool TZMySQLBasePlainDriver::Encrypted(PZMySQLConnect handle) {
+  auto cipher = Extension<decltype(&::mysql_get_ssl_cipher)>(ext_mysql_get_ssl_cipher);
+  if (cipher == nullptr) {
+    throw EZSQLException("The client library does not offer mysql_get_ssl_cipher", -1);
+  }
+  return cipher(AsMySQL(handle)) != nullptr;
+}
+
 PZMySQLConnect TZMySQLBasePlainDriver::RealConnect(PZMySQLConnect handle, const char* host,
                                                    const char* user, const char* password,
                                                    const char* db, unsigned int port,
@@ -214,6 +231,16 @@ bool TZMySQLBasePlainDriver::OffersNonBlocking() const {
          extensions_[ext_mysql_real_query_cont] != nullptr &&
          extensions_[ext_mysql_get_socket] != nullptr &&
          extensions_[ext_mysql_get_timeout_value_ms] != nullptr;
+}
+
+bool TZMySQLBasePlainDriver::OffersNonBlockingOverTls() const {
+  auto info = Extension<decltype(&::mariadb_get_infov)>(ext_mariadb_get_infov);
+  if (info == nullptr) return true;
+  const char* tls_library = nullptr;
+  if (info(nullptr, ::MARIADB_TLS_LIBRARY, &tls_library) != 0 || tls_library == nullptr) {
+    return true;
+  }
+  return std::string_view(tls_library) != "Schannel";
 }
 
 void TZMySQLBasePlainDriver::EnableNonBlocking(PZMySQLConnect handle) {

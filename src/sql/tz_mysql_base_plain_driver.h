@@ -25,6 +25,7 @@ class TZMySQLBasePlainDriver : public IZMySQLPlainDriver {
   int SetOptions(PZMySQLConnect handle, TZMySQLOption option, const void* arg) override;
   void SslSet(PZMySQLConnect handle, const char* key, const char* cert, const char* ca,
               const char* capath, const char* cipher) override;
+  bool Encrypted(PZMySQLConnect handle) override;
   PZMySQLConnect RealConnect(PZMySQLConnect handle, const char* host, const char* user,
                              const char* password, const char* db, unsigned int port,
                              const char* unix_socket, uint32_t client_flag) override;
@@ -44,6 +45,7 @@ class TZMySQLBasePlainDriver : public IZMySQLPlainDriver {
   bool SetLocalInfileHandler(PZMySQLConnect handle,
                              const TZMySQLLocalInfileCallbacks& callbacks) override;
   bool OffersNonBlocking() const override;
+  bool OffersNonBlockingOverTls() const override;
   void EnableNonBlocking(PZMySQLConnect handle) override;
   int StartQuery(PZMySQLConnect handle, int& result, const char* sql,
                  unsigned long length) override;

@@ -156,10 +156,14 @@ void TZMySQLConnection::Open() {
       plain_driver_.SetOptions(handle_, MYSQL_OPT_LOCAL_INFILE, &enable);
     }
 
-    non_blocking_ = plain_driver_.OffersNonBlocking();
+    const bool ssl = InfoIsTrue(info_, "MYSQL_SSL");
+    // A TLS session that the non-blocking calls would leave (Connector/C with Schannel) runs
+    // with the blocking ones; the window then keeps up between the blocks of a local file only.
+    non_blocking_ =
+        plain_driver_.OffersNonBlocking() && (!ssl || plain_driver_.OffersNonBlockingOverTls());
     if (non_blocking_) plain_driver_.EnableNonBlocking(handle_);
 
-    if (InfoIsTrue(info_, "MYSQL_SSL")) {
+    if (ssl) {
       std::string key = InfoValue(info_, "MYSQL_SSL_KEY");
       std::string cert = InfoValue(info_, "MYSQL_SSL_CERT");
       std::string ca = InfoValue(info_, "MYSQL_SSL_CA");
@@ -167,11 +171,29 @@ void TZMySQLConnection::Open() {
       std::string cipher = InfoValue(info_, "MYSQL_SSL_CYPHER");
       plain_driver_.SslSet(handle_, OrNull(key), OrNull(cert), OrNull(ca), OrNull(capath),
                            OrNull(cipher));
+      // Trusted certificates given: the server must prove itself with them, host name
+      // included. Without them the session is encrypted but the server unverified, whatever
+      // the library's own default.
+      const char verify = ca.empty() && capath.empty() ? 0 : 1;
+      if (plain_driver_.SetOptions(handle_, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify) != 0 &&
+          verify != 0) {
+        throw EZSQLException(
+            "The client library cannot verify the SQL server's certificate (SSLCA)", -1);
+      }
     }
 
     if (ConnectHandle(client_flag) == nullptr) {
       CheckMySQLError(plain_driver_, handle_);
       throw EZSQLException("Cannot connect to SQL server", -1);
+    }
+    // Connector/C 3.3 logs in without TLS when the server offers none and no certificate is to
+    // be verified (MYSQL_OPT_SSL_ENFORCE does not change that). The login is over by now, but
+    // no statement and none of the data go over such a connection.
+    if (ssl && !plain_driver_.Encrypted(handle_)) {
+      throw EZSQLException(
+          "The connection to the SQL server is not encrypted: TLS (SSL) was asked for, but the "
+          "server or the client library does not offer it",
+          -1);
     }
 
     if (!client_code_page_.empty()) {

@@ -59,7 +59,8 @@ class TZMySQLConnection : public IZConnection,
   // The client handle; nullptr while closed.
   PZMySQLConnect GetConnectionHandle() const { return handle_; }
   // Whether the connect and the statements run with the client library's non-blocking calls
-  // (the window is kept alive while the server works); false for a library that lacks them.
+  // (the window is kept alive while the server works); false for a library that lacks them,
+  // and over TLS for one whose non-blocking calls do not carry TLS.
   bool NonBlocking() const { return non_blocking_; }
   // Decides which local-file requests of the server are served.
   TZMySQLLocalInfileGate& LocalInfileGate() { return local_infile_gate_; }

@@ -12,10 +12,15 @@ constexpr const char* kEntryPointNames[] = {
 static_assert(std::size(kEntryPointNames) == kMySQLEntryPointCount);
 
 constexpr const char* kExtensionNames[] = {
-    "mysql_set_local_infile_handler", "mysql_real_query_start",
-    "mysql_real_query_cont",          "mysql_get_socket",
-    "mysql_get_timeout_value_ms",     "mysql_real_connect_start",
+    "mysql_set_local_infile_handler",
+    "mysql_real_query_start",
+    "mysql_real_query_cont",
+    "mysql_get_socket",
+    "mysql_get_timeout_value_ms",
+    "mysql_real_connect_start",
     "mysql_real_connect_cont",
+    "mysql_get_ssl_cipher",
+    "mariadb_get_infov",
 };
 static_assert(std::size(kExtensionNames) == kMySQLExtensionCount);
 

@@ -20,7 +20,8 @@ enum TZMySQLEntryPoint : int {
 using TZMySQLEntryPoints = std::array<void*, kMySQLEntryPointCount>;
 
 // Entry points outside the name table, used where the library offers them: the local-file
-// request handler and MariaDB Connector/C's non-blocking query and connect calls.
+// request handler, MariaDB Connector/C's non-blocking query and connect calls and its
+// information call.
 enum TZMySQLExtension : int {
   ext_mysql_set_local_infile_handler,
   ext_mysql_real_query_start,
@@ -29,6 +30,8 @@ enum TZMySQLExtension : int {
   ext_mysql_get_timeout_value_ms,
   ext_mysql_real_connect_start,
   ext_mysql_real_connect_cont,
+  ext_mysql_get_ssl_cipher,
+  ext_mariadb_get_infov,
   kMySQLExtensionCount
 };
 

@@ -27,6 +27,9 @@ enum TZMySQLOption : int {
   // The size of the client library's network buffer, hence of each packet it sends; the
   // argument points to an unsigned integer.
   MYSQL_OPT_NET_BUFFER_LENGTH,
+  // Whether the server's certificate and host name are verified (the argument points to a
+  // one-byte truth value, the library's my_bool).
+  MYSQL_OPT_SSL_VERIFY_SERVER_CERT,
 };
 inline constexpr int kMySQLOptionNameCount = 8;
 // "MYSQL_OPT_CONNECT_TIMEOUT", ... for the first kMySQLOptionNameCount options.
@@ -68,6 +71,10 @@ class IZMySQLPlainDriver : public IZPlainDriver {
   // nullptr for a parameter that is not given.
   virtual void SslSet(PZMySQLConnect handle, const char* key, const char* cert, const char* ca,
                       const char* capath, const char* cipher) = 0;
+  // Whether the connection runs over TLS: mysql_get_ssl_cipher gives a name, which may be
+  // empty (Connector/C with Schannel under Wine names no cipher of a TLS 1.2 session), or none
+  // for a connection in plain text. Throws EZSQLException when the library lacks the call.
+  virtual bool Encrypted(PZMySQLConnect handle) = 0;
   // nullptr on failure.
   virtual PZMySQLConnect RealConnect(PZMySQLConnect handle, const char* host, const char* user,
                                      const char* password, const char* db, unsigned int port,
@@ -97,6 +104,11 @@ class IZMySQLPlainDriver : public IZPlainDriver {
   // EnableNonBlocking, called on a handle before RealConnect, lets StartQuery and ContinueQuery
   // run a query in steps; the blocking calls keep working on such a handle.
   virtual bool OffersNonBlocking() const = 0;
+  // Whether the non-blocking calls also carry a TLS session. MariaDB Connector/C built with
+  // Schannel (its Windows build) reads and writes the socket past the TLS layer in them, so the
+  // server receives plain text inside the session and drops the connection; its blocking calls
+  // use TLS. True for a library that does not name its TLS library.
+  virtual bool OffersNonBlockingOverTls() const = 0;
   virtual void EnableNonBlocking(PZMySQLConnect handle) = 0;
   // mysql_real_query_start / mysql_real_query_cont: the events to wait for before continuing
   // (kMySQLWait* mask), 0 when the query is done and `result` holds what mysql_real_query

@@ -196,6 +196,50 @@ TEST(DbfTranslatorTest, LanguageWarningActions) {
   translator.Determine(1250, globals, [](TDbfLanguageAction&) { FAIL() << "asked needlessly"; });
 }
 
+TEST(DbfTranslatorTest, AskedTextCodePageDecidesTheModeAndCountsForUnmarkedTables) {
+  // An English machine (ANSI 1252, OEM 437) asked for 1250 text.
+  const TDbfGlobals english(TFormatSettings::UsEnglish(), {437, 852, 1250, 1252});
+  const ModeCase cases[] = {
+      {1250, tmNoneNeeded, 1250}, {0, tmNoneNeeded, 1250}, {437, tmOem, 437},
+      {852, tmUnicode, 852},      {1252, tmUnicode, 1252}, {895, tmUnavailable, 895},
+  };
+  for (const ModeCase& c : cases) {
+    TDbfTranslator translator;
+    translator.Determine(c.file_code_page, english, {}, 1250);
+    EXPECT_EQ(translator.Mode(), c.mode) << c.file_code_page;
+    EXPECT_EQ(translator.UseCodePage(), c.use_code_page) << c.file_code_page;
+    EXPECT_EQ(translator.TextCodePage(), 1250);
+  }
+  // Without it the machine's own code pages rule, as before.
+  TDbfTranslator ansi;
+  ansi.Determine(0, english);
+  EXPECT_EQ(ansi.Mode(), tmNoneNeeded);
+  EXPECT_EQ(ansi.UseCodePage(), 1252);
+  EXPECT_EQ(ansi.TextCodePage(), 1252);
+
+  // On a machine whose ANSI code page is 1250, asking for 1250 changes nothing.
+  const TDbfGlobals czech(TFormatSettings::Czech(), {437, 852, 1250, 1252});
+  for (int file_code_page : {0, 437, 852, 895, 1250, 1252}) {
+    TDbfTranslator asked, plain;
+    asked.Determine(file_code_page, czech, {}, 1250);
+    plain.Determine(file_code_page, czech);
+    EXPECT_EQ(asked.Mode(), plain.Mode()) << file_code_page;
+    EXPECT_EQ(asked.UseCodePage(), plain.UseCodePage()) << file_code_page;
+  }
+}
+
+TEST(DbfTranslatorTest, ForcedAnsiOnAnotherTextCodePageIsConverted) {
+  const TDbfGlobals english(TFormatSettings::UsEnglish(), {437, 1250, 1252});
+  TDbfTranslator translator;
+  translator.Determine(
+      895, english, [](TDbfLanguageAction& action) { action = laForceANSI; }, 1250);
+  EXPECT_EQ(translator.UseCodePage(), 1252);
+  EXPECT_EQ(translator.Mode(), tmUnicode);
+  std::string value = "\xE9\xC5";
+  translator.Translate(value.data(), value.size());
+  EXPECT_EQ(value, "\xE9?");
+}
+
 // Translates `text` (the value's bytes) with a translator for `file_code_page` on a Czech
 // machine where 437, 852, 932, 1250 and 1252 are installed.
 std::string Translated(int file_code_page, std::string text) {

@@ -27,6 +27,7 @@
 #include "base/text_lines.h"
 #include "platform/process.h"
 #include "qt/form1.h"
+#include "support/program_folder.h"
 #include "support/velbor_database.h"
 
 namespace zered {
@@ -135,9 +136,8 @@ class EndToEndTest : public ::testing::Test {
     database_ = "velbor_e2e_" + std::to_string(getpid());
     test::CreateVelborDatabase(server_, database_);
 
-    std::string pattern = (fs::temp_directory_path() / "zered_e2e_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = test::MakeTestRoot("zered_e2e_");
+    ASSERT_FALSE(root_.empty());
     bin_ = root_ / "bin";
     data_ = root_ / "účetní data";
     fs::create_directory(bin_);

@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,6 +19,8 @@
 #include "support/fault_server.h"
 #include "support/folder_contents.h"
 #include "support/private_server.h"
+#include "support/program_folder.h"
+#include "support/unattended_run.h"
 #include "support/velbor_database.h"
 
 namespace zered {
@@ -32,28 +33,18 @@ using ::testing::StartsWith;
 class ProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zered_process_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    bin_ = root_ / "bin";
-    const fs::path data = root_ / "účetní data";
-    fs::create_directory(bin_);
-    fs::create_directory(data);
-    fs::copy_file(ZERED_EXECUTABLE, bin_ / "zered");
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(ZERED_TEST_FIXTURES) / "e2e" / "receivables")) {
-      fs::copy_file(entry.path(), data / entry.path().filename());
-    }
-    std::ofstream(bin_ / "zered.INI", std::ios::binary)
-        << "[TForm1]\r\nLMDBrowseEdit1_Path=" << data.string() << "/\r\n";
+    root_ = test::MakeTestRoot("zered_process_");
+    ASSERT_FALSE(root_.empty());
+    folder_.emplace(root_, "účetní data");
+    bin_ = folder_->Bin();
+    folder_->Install(ZERED_EXECUTABLE, "zered");
+    folder_->UseTables("receivables");
   }
 
   void TearDown() override { fs::remove_all(root_); }
 
   void UseServer(const test::TestServer& server, int port = 0, const std::string& password = {}) {
-    test::TestServer settings = server;
-    if (!password.empty()) settings.admin_password = password;
-    test::WriteConnectionSettings(root_.string() + "/", settings, port);
+    folder_->UseServer(server, port, password);
   }
 
   // `environment` adds to the test's own (QT_QPA_PLATFORM=offscreen).
@@ -64,25 +55,16 @@ class ProcessTest : public ::testing::Test {
 
   // The program's line on standard error (the toolkit may print its own lines first).
   static std::optional<std::string> ProgramLine(test::ChildProcess& process) {
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const auto line = process.ReadErrorLine(std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now()));
-      if (!line) return std::nullopt;
-      if (line->starts_with("zered:")) return line;
-    }
-    return std::nullopt;
+    return test::ProgramLine(process, 90s);
   }
 
   // Runs the program to its end: a successful unattended run closes by itself, with exit code
   // 0 and nothing of its own on standard error.
   void ExpectSuccessfulRun() {
-    auto process = Start();
-    const std::string errors = process->ReadErrorToEnd(120s);
-    const auto status = process->Wait(10s);
-    ASSERT_TRUE(status.has_value()) << "the run did not end";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    for (const std::string& line : SplitLines(errors)) {
+    const test::UnattendedRun run = test::RunUnattended(bin_ / "zered");
+    ASSERT_TRUE(run.status.has_value()) << "the run did not end";
+    EXPECT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0);
+    for (const std::string& line : SplitLines(run.errors)) {
       EXPECT_THAT(line, ::testing::Not(StartsWith("zered:")));
     }
   }
@@ -90,6 +72,7 @@ class ProcessTest : public ::testing::Test {
   std::string Log() const { return test::ReadFileBytes(bin_ / "proto.txt"); }
 
   fs::path root_, bin_;
+  std::optional<test::ProgramFolder> folder_;
 };
 
 struct FailureCase {

@@ -2,7 +2,6 @@
 // stripped zered.exe inside the zip still carries its resources.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "support/child_process.h"
 #include "support/folder_contents.h"
+#include "support/program_folder.h"
 
 namespace zered {
 namespace {
@@ -27,9 +27,8 @@ std::string Utf16(const std::string& ascii) {
 class ReleaseArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zered_archive_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = test::MakeTestRoot("zered_archive_");
+    ASSERT_FALSE(root_.empty());
   }
   void TearDown() override { fs::remove_all(root_); }
 

@@ -6,12 +6,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,72 +18,49 @@
 #include "support/child_process.h"
 #include "support/fault_server.h"
 #include "support/folder_contents.h"
+#include "support/program_folder.h"
 #include "support/velbor_database.h"
+#include "support/wine_program.h"
 
 namespace zered {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::kWine;
+using test::WindowsPath;
+using test::WithoutCarriageReturn;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const char kWine[] = "/usr/lib/wine/wine64";
 const fs::path kWindowsBuild = ZERED_WINDOWS_BUILD;
-
-std::string WindowsPath(const fs::path& path) {
-  std::string text = "Z:" + path.string();
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return text;
-}
-
-std::string WithoutCarriageReturn(std::string line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
 
 class UnattendedWineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = test::GetTestServer();
     ASSERT_NE(server_.port, 0);
-    ASSERT_TRUE(fs::exists(kWindowsBuild / "src/win32/zered.exe"))
-        << "build the Windows program first (scripts/build-windows)";
+    ASSERT_TRUE(test::WindowsProgramBuilt(kWindowsBuild));
     test::CreateVelborDatabase(server_, "velbor");
     server_.database = "velbor";
-    std::string pattern = (fs::temp_directory_path() / "zered_unattended_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    bin_ = root_ / "bin";
-    const fs::path data = root_ / "data";
-    fs::create_directories(bin_);
-    fs::create_directories(data);
-    for (const char* file : {"src/win32/zered.exe", "libmariadb/bin/libmariadb.dll"}) {
-      fs::copy_file(kWindowsBuild / file, bin_ / fs::path(file).filename());
-    }
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(ZERED_TEST_FIXTURES) / "e2e" / "receivables")) {
-      fs::copy_file(entry.path(), data / entry.path().filename());
-    }
-    std::ofstream(bin_ / "zered.INI", std::ios::binary)
-        << "[TForm1]\r\nLMDBrowseEdit1_Path=" << WindowsPath(data) << "\\\r\n";
+    root_ = test::MakeTestRoot("zered_unattended_");
+    ASSERT_FALSE(root_.empty());
+    folder_.emplace(test::WindowsProgramFolder(root_, "data"));
+    bin_ = folder_->Bin();
+    test::InstallWindowsProgram(kWindowsBuild, bin_);
+    folder_->UseTables("receivables");
     UseServer();
   }
 
   void TearDown() override { fs::remove_all(root_); }
 
   void UseServer(int port = 0, const std::string& password = "") {
-    test::TestServer settings = server_;
-    if (!password.empty()) settings.admin_password = password;
-    test::WriteConnectionSettings(root_.string() + "/", settings, port);
+    folder_->UseServer(server_, port, password);
   }
 
   // Wine's log shows what the program reports to the Application event log ("err:eventlog").
   std::vector<std::string> Environment() const {
-    return {"WINEPREFIX=" + (kWindowsBuild / "wine").string(), "WINEDEBUG=-all,err+eventlog",
-            "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=cs_CZ.UTF-8"};
+    return test::WineEnvironment(kWindowsBuild / "wine", "cs_CZ.UTF-8", "-all,err+eventlog");
   }
 
   std::string Tool(const char* name) const {
@@ -123,15 +99,10 @@ class UnattendedWineTest : public ::testing::Test {
 
   // Reads and dismisses the next box with the window probe; its text.
   std::string DismissBox() {
-    test::ChildProcess reader({kWine, Tool("window_probe.exe"), "box", "60"}, Environment());
-    WithoutCarriageReturn(reader.ReadOutputLine(70s).value_or(""));
-    return WithoutCarriageReturn(reader.ReadOutputLine(5s).value_or("(no box)"));
+    return test::DismissBox(Tool("window_probe.exe"), Environment(), 60).text.value_or("(no box)");
   }
 
-  void CloseWindow() {
-    test::ChildProcess closer({kWine, Tool("window_probe.exe"), "close", "30"}, Environment());
-    EXPECT_TRUE(closer.Wait(60s).has_value());
-  }
+  void CloseWindow() { test::CloseWindow(Tool("window_probe.exe"), Environment()); }
 
   static int ExitCode(const std::optional<int>& status) {
     return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
@@ -141,6 +112,7 @@ class UnattendedWineTest : public ::testing::Test {
 
   test::TestServer server_;
   fs::path root_, bin_;
+  std::optional<test::ProgramFolder> folder_;
 };
 
 // On a window station of its own nobody sees a box: the failed run writes its line, reports it

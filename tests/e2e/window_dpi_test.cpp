@@ -7,14 +7,12 @@
 // folder), which leaves the longest caption, "odesílám na server", on the button.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -23,30 +21,22 @@
 
 #include "support/child_process.h"
 #include "support/folder_contents.h"
+#include "support/program_folder.h"
+#include "support/wine_program.h"
 
 namespace zered {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::kWine;
+using test::WindowsPath;
 
-const char kWine[] = "/usr/lib/wine/wine64";
 const fs::path kWindowsBuild = ZERED_WINDOWS_BUILD;
 // A Wine prefix of its own, so that its DPI never reaches the other tests under Wine.
 const fs::path kPrefix = kWindowsBuild / "wine-dpi";
 
-std::string WindowsPath(const fs::path& path) {
-  std::string text = "Z:" + path.string();
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return text;
-}
-
-std::vector<std::string> WineEnvironment() {
-  return {"WINEPREFIX=" + kPrefix.string(), "WINEDEBUG=-all",
-          "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=cs_CZ.UTF-8"};
-}
+std::vector<std::string> WineEnvironment() { return test::WineEnvironment(kPrefix); }
 
 // Runs a Windows console program to its end; its standard output.
 std::string RunWine(std::vector<std::string> arguments) {
@@ -63,10 +53,7 @@ std::string RunWine(std::vector<std::string> arguments) {
   return output;
 }
 
-void StopWine() {
-  test::ChildProcess stop({"/usr/lib/wine/wineserver", "-k"}, WineEnvironment());
-  stop.Wait(60s);
-}
+void StopWine() { test::StopWine(WineEnvironment(), 60s); }
 
 struct Box {
   int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom excluded
@@ -153,20 +140,13 @@ struct Seen {
 class WindowDpiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(kWindowsBuild / "src/win32/zered.exe"))
-        << "build the Windows program first (scripts/build-windows)";
-    std::string pattern = (fs::temp_directory_path() / "zered_dpi_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "bin");
-    fs::create_directories(root_ / "data");
-    fs::copy_file(kWindowsBuild / "src/win32/zered.exe", root_ / "bin/zered.exe");
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(ZERED_TEST_FIXTURES) / "e2e" / "receivables")) {
-      fs::copy_file(entry.path(), root_ / "data" / entry.path().filename());
-    }
-    std::ofstream(root_ / "bin/zered.INI", std::ios::binary)
-        << "[TForm1]\r\nLMDBrowseEdit1_Path=" << WindowsPath(root_ / "data") << "\\\r\n";
+    ASSERT_TRUE(test::WindowsProgramBuilt(kWindowsBuild));
+    root_ = test::MakeTestRoot("zered_dpi_");
+    ASSERT_FALSE(root_.empty());
+    // No client library: the run fails at the connect.
+    const test::ProgramFolder folder = test::WindowsProgramFolder(root_, "data");
+    test::InstallWindowsProgram(kWindowsBuild, folder.Bin(), false);
+    folder.UseTables("receivables");
   }
 
   void TearDown() override {

@@ -5,7 +5,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -19,38 +18,25 @@
 #include "support/child_process.h"
 #include "support/folder_contents.h"
 #include "support/foreign_library.h"
+#include "support/program_folder.h"
 #include "support/velbor_database.h"
+#include "support/wine_program.h"
 
 namespace zered {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::kWine;
+using test::WindowsPath;
+using test::WithoutCarriageReturn;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-const char kWine[] = "/usr/lib/wine/wine64";
 const fs::path kWindowsBuild = ZERED_WINDOWS_BUILD;
 
-// How Wine names a file of this machine: drive Z: is the root folder.
-std::string WindowsPath(const fs::path& path) {
-  std::string text = "Z:" + path.string();
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return text;
-}
-
-std::vector<std::string> WineEnvironment() {
-  return {"WINEPREFIX=" + (kWindowsBuild / "wine").string(), "WINEDEBUG=-all",
-          "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=cs_CZ.UTF-8"};
-}
-
-std::string WithoutCarriageReturn(std::string line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
+std::vector<std::string> WineEnvironment() { return test::WineEnvironment(kWindowsBuild / "wine"); }
 
 // A run log block of an earlier run, as the Windows program writes one in Wine's Czech settings.
 const char kEarlierBlock[] =
@@ -68,28 +54,18 @@ class WineFilesTest : public ::testing::Test {
   void SetUp() override {
     server_ = test::GetTestServer();
     ASSERT_NE(server_.port, 0);
-    ASSERT_TRUE(fs::exists(kWindowsBuild / "src/win32/zered.exe"))
-        << "build the Windows program first (scripts/build-windows)";
+    ASSERT_TRUE(test::WindowsProgramBuilt(kWindowsBuild));
     test::CreateVelborDatabase(server_, "velbor");
-    std::string pattern = (fs::temp_directory_path() / "zered_wine_files_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    bin_ = root_ / "bin";
-    fs::create_directories(bin_);
-    fs::create_directories(root_ / "data");
-    for (const char* file : {"src/win32/zered.exe", "libmariadb/bin/libmariadb.dll"}) {
-      fs::copy_file(kWindowsBuild / file, bin_ / fs::path(file).filename());
-    }
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(ZERED_TEST_FIXTURES) / "e2e" / "receivables")) {
-      fs::copy_file(entry.path(), root_ / "data" / entry.path().filename());
-    }
-    Put("bin/zered.INI",
-        "[TForm1]\r\nLMDBrowseEdit1_Path=" + WindowsPath(root_ / "data") + "\\\r\n");
+    root_ = test::MakeTestRoot("zered_wine_files_");
+    ASSERT_FALSE(root_.empty());
+    const test::ProgramFolder folder = test::WindowsProgramFolder(root_, "data");
+    bin_ = folder.Bin();
+    test::InstallWindowsProgram(kWindowsBuild, bin_);
+    folder.UseTables("receivables");
     Put("bin/proto.txt", kEarlierBlock);
     Put("bin/sa2.txt", "earlier\r\n");
     Put("bin/sa.txt", "earlier\r\n");
-    test::WriteConnectionSettings(root_.string() + "/", server_);
+    folder.UseServer(server_);
   }
 
   void TearDown() override { fs::remove_all(root_); }
@@ -121,14 +97,9 @@ class WineFilesTest : public ::testing::Test {
   std::string FailingRunsBox() {
     test::ChildProcess program({kWine, (bin_ / "zered.exe").string(), "/A"}, WineEnvironment());
     const std::string probe = (kWindowsBuild / "tests/win32/window_probe.exe").string();
-    std::string text;
-    {
-      test::ChildProcess reader({kWine, probe, "box", "90"}, WineEnvironment());
-      reader.ReadOutputLine(100s);
-      text = WithoutCarriageReturn(reader.ReadOutputLine(5s).value_or("(no box)"));
-    }
-    test::ChildProcess closer({kWine, probe, "close", "30"}, WineEnvironment());
-    EXPECT_TRUE(closer.Wait(60s).has_value());
+    const std::string text =
+        test::DismissBox(probe, WineEnvironment(), 90).text.value_or("(no box)");
+    test::CloseWindow(probe, WineEnvironment());
     EXPECT_TRUE(program.Wait(60s).has_value()) << "the window did not close";
     return text;
   }

@@ -5,7 +5,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -18,33 +17,25 @@
 #include "base/text_lines.h"
 #include "support/child_process.h"
 #include "support/folder_contents.h"
+#include "support/program_folder.h"
+#include "support/unattended_run.h"
 #include "support/velbor_database.h"
+#include "support/wine_program.h"
 
 namespace zered {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::kWine;
+using test::ProgramFolder;
+using test::WindowsPath;
+using test::WineEnvironment;
+using test::WithoutCarriageReturn;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const char kWine[] = "/usr/lib/wine/wine64";
 const fs::path kWindowsBuild = ZERED_WINDOWS_BUILD;
-
-// How Wine names a file of this machine: drive Z: is the root folder.
-std::string WindowsPath(const fs::path& path) {
-  std::string text = "Z:" + path.string();
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return text;
-}
-
-// The Wine prefix and the regional settings of a Czech office: ANSI code page 1250.
-std::vector<std::string> WineEnvironment(const fs::path& prefix) {
-  return {"WINEPREFIX=" + prefix.string(), "WINEDEBUG=-all",
-          "WINEDLLOVERRIDES=mscoree,mshtml=", "LC_ALL=cs_CZ.UTF-8"};
-}
 
 // The data folder's name on this machine (UTF-8), and as the Windows program writes it (1250).
 const char kDataName[] = "účetní data";
@@ -63,69 +54,25 @@ struct Box {
   std::string error_line;  // what the program wrote to its standard error about it
 };
 
-std::string WithoutCarriageReturn(std::string line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
-// One program folder <root>/bin with the connection settings above it and the data folder
-// <root>/<data_name> beside it, remembered in the window settings file as `settings_path`.
-class ProgramFolder {
- public:
-  ProgramFolder(const fs::path& root, const std::string& data_name,
-                const std::string& settings_path)
-      : root_(root), bin_(root / "bin"), data_(root / data_name) {
-    fs::create_directories(bin_);
-    fs::create_directories(data_);
-    std::ofstream(bin_ / "zered.INI", std::ios::binary)
-        << "[TForm1]\r\nLMDBrowseEdit1_Path=" << settings_path << "\r\n";
-  }
-
-  const fs::path& Bin() const { return bin_; }
-  const fs::path& Data() const { return data_; }
-  std::string File(const char* name) const { return test::ReadFileBytes(bin_ / name); }
-
-  void UseServer(const test::TestServer& server, int port = 0, const std::string& password = "") {
-    test::TestServer settings = server;
-    if (!password.empty()) settings.admin_password = password;
-    test::WriteConnectionSettings(root_.string() + "/", settings, port);
-  }
-  void UseTables(const char* fixture_case) {
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(ZERED_TEST_FIXTURES) / "e2e" / fixture_case)) {
-      fs::copy_file(entry.path(), data_ / entry.path().filename(),
-                    fs::copy_options::overwrite_existing);
-    }
-  }
-
- private:
-  fs::path root_, bin_, data_;
-};
-
 class WineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     server_ = test::GetTestServer();
     ASSERT_NE(server_.port, 0);
-    ASSERT_TRUE(fs::exists(kWindowsBuild / "src/win32/zered.exe"))
-        << "build the Windows program first (scripts/build-windows)";
+    ASSERT_TRUE(test::WindowsProgramBuilt(kWindowsBuild));
     // The program names the database "velbor"; the tests under Wine run one at a time, after
     // the others.
     database_ = "velbor";
     test::CreateVelborDatabase(server_, database_);
     server_.database = database_;
-    std::string pattern = (fs::temp_directory_path() / "zered_wine_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = test::MakeTestRoot("zered_wine_");
+    ASSERT_FALSE(root_.empty());
     // Accounting folders have Czech names; on Windows the settings file holds them in 1250.
     windows_ = std::make_unique<ProgramFolder>(root_ / "windows", kDataName,
                                                WindowsDataFolder(root_ / "windows"));
-    linux_ = std::make_unique<ProgramFolder>(root_ / "linux", kDataName,
-                                             (root_ / "linux" / kDataName).string() + "/");
-    for (const char* file : {"src/win32/zered.exe", "libmariadb/bin/libmariadb.dll"}) {
-      fs::copy_file(kWindowsBuild / file, windows_->Bin() / fs::path(file).filename());
-    }
-    fs::copy_file(ZERED_EXECUTABLE, linux_->Bin() / "zered");
+    linux_ = std::make_unique<ProgramFolder>(root_ / "linux", kDataName);
+    test::InstallWindowsProgram(kWindowsBuild, windows_->Bin());
+    linux_->Install(ZERED_EXECUTABLE, "zered");
     windows_->UseServer(server_);
     linux_->UseServer(server_);
   }
@@ -149,11 +96,10 @@ class WineTest : public ::testing::Test {
 
   // The Linux program's unattended run, which the Windows one is measured against.
   void RunLinux() {
-    test::ChildProcess process({(linux_->Bin() / "zered").string(), "/A"},
-                               {"QT_QPA_PLATFORM=offscreen", "LC_ALL=cs_CZ.UTF-8"});
-    const auto status = process.Wait(120s);
-    ASSERT_TRUE(status.has_value()) << "the Linux run did not end";
-    ASSERT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    const test::UnattendedRun run = test::RunUnattended(
+        linux_->Bin() / "zered", {"QT_QPA_PLATFORM=offscreen", "LC_ALL=cs_CZ.UTF-8"});
+    ASSERT_TRUE(run.status.has_value()) << "the Linux run did not end";
+    ASSERT_TRUE(WIFEXITED(*run.status) && WEXITSTATUS(*run.status) == 0) << run.errors;
   }
 
   // zered.exe /A in `folder`; it ends by itself after a successful run.
@@ -171,15 +117,11 @@ class WineTest : public ::testing::Test {
     test::ChildProcess program({kWine, (windows_->Bin() / "zered.exe").string(), "/A"},
                                WineEnvironment(prefix));
     const std::string probe = (kWindowsBuild / "tests/win32/window_probe.exe").string();
+    const test::ProbedBox probed = test::DismissBox(probe, WineEnvironment(prefix), 90);
     Box box;
-    {
-      // The probe writes text mode lines, which end in CR LF on Windows.
-      test::ChildProcess reader({kWine, probe, "box", "90"}, WineEnvironment(prefix));
-      box.title = WithoutCarriageReturn(reader.ReadOutputLine(100s).value_or("(no box)"));
-      box.text = WithoutCarriageReturn(reader.ReadOutputLine(5s).value_or(""));
-    }
-    test::ChildProcess closer({kWine, probe, "close", "30"}, WineEnvironment(prefix));
-    EXPECT_TRUE(closer.Wait(60s).has_value());
+    box.title = probed.title.value_or("(no box)");
+    box.text = probed.text.value_or("");
+    test::CloseWindow(probe, WineEnvironment(prefix));
     // Wine hands the program this process's pipe as its standard error handle, as a
     // scheduler's redirection would on Windows; the program's line ends in CR LF there.
     for (const std::string& line : SplitLines(program.ReadErrorToEnd(60s))) {
@@ -300,8 +242,7 @@ TEST_F(WineTest, ReleaseArchiveRunsInAFreshPrefixAsTheLinuxBuildDoes) {
   EXPECT_EQ(unpacked.File("sa.txt"), linux_->File("sa.txt"));
   EXPECT_EQ(ServerRows(), rows);
   ExpectWindowsRunLog(unpacked.File("proto.txt"), 1);
-  test::ChildProcess stop({"/usr/lib/wine/wineserver", "-k"}, WineEnvironment(root_ / "wine"));
-  stop.Wait(30s);
+  test::StopWine(WineEnvironment(root_ / "wine"), 30s);
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 #include "export/invoice_line_file.h"
 #include "export/table_export.h"
 #include "support/dbf_builder.h"
+#include "support/invoice_tables.h"
 
 namespace zered {
 namespace {
 
 using test::DbfBuilder;
+using test::InvoiceTable;
 using test::LittleEndian;
 
 std::string ReadFile(const std::string& path) {
@@ -27,23 +29,6 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
-}
-
-// The eleven fields the export reads, as the accounting program's tables have them.
-DbfBuilder InvoiceTable() {
-  DbfBuilder table;
-  table.Field("ID", 'N', 10)
-      .Field("CISLO", 'C', 20)
-      .Field("VARSYM", 'C', 10)
-      .Field("DATUM", 'D', 8)
-      .Field("DATSPLAT", 'D', 8)
-      .Field("DATLIKV", 'D', 8)
-      .Field("KCCELKEM", 'N', 15, 2)
-      .Field("KCLIKV", 'N', 15, 2)
-      .Field("CMCELKEM", 'N', 15, 2)
-      .Field("ICO", 'C', 12)
-      .Field("DIC", 'C', 14);
-  return table;
 }
 
 std::string Double(double value) {

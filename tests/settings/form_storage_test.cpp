@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/private_profile.h"
 #include "platform/process.h"
 #include "settings/connection_settings.h"
@@ -323,6 +324,40 @@ TEST_F(FormStorageTest, ConnectionSettingsComeFromTheFolderAbove) {
     EXPECT_TRUE(window_.errors.empty());
     EXPECT_EQ(folder_.Get("velbor05.ini"), c.content.empty() ? "<missing>" : c.content);
     EXPECT_NE(folder_.Get("bin/zered.INI"), "<missing>");
+  }
+}
+
+// TLS is asked for by SSL or by naming a file; a relative file name counts from the folder of
+// the settings file, not from the program folder or the current directory.
+TEST_F(FormStorageTest, TlsSettingsNameTheirFilesFromTheSettingsFolder) {
+  const std::string folder = folder_.Path();
+  const std::string absolute = ExpandFileName(folder + "elsewhere/key.pem");
+  struct Case {
+    const char* name;
+    std::string logon;  // lines of section LogON
+    bool ssl;
+    std::string ca, cert, key;
+  };
+  for (const Case& c : {
+           Case{"None", "IP=h\r\n", false, "", "", ""},
+           Case{"SslOnly", "SSL=1\r\n", true, "", "", ""},
+           Case{"SslNo", "SSL=no\r\nSSLCA=\r\n", false, "", "", ""},
+           Case{"Files",
+                "SSL=yes\r\nSSLCA=ca.pem\r\nSSLCert=certs/../certs/client.pem\r\nSSLKey=" +
+                    absolute + "\r\n",
+                true, ExpandFileName(folder + "ca.pem"),
+                ExpandFileName(folder + "certs/client.pem"), absolute},
+           Case{"CaWithoutSsl", "SSL=0\r\nsslca=ca.pem\r\n", true,
+                ExpandFileName(folder + "ca.pem"), "", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    folder_.Put("velbor05.ini", "[LogON]\r\n" + c.logon);
+    auto storage = MakeStorage();
+    const ConnectionSettings settings = ReadConnectionSettings(*storage);
+    EXPECT_EQ(settings.ssl, c.ssl);
+    EXPECT_EQ(settings.ssl_ca, c.ca);
+    EXPECT_EQ(settings.ssl_cert, c.cert);
+    EXPECT_EQ(settings.ssl_key, c.key);
   }
 }
 

@@ -4,6 +4,22 @@
 
 namespace zered::test {
 
+DbfBuilder InvoiceTable(uint8_t language_id, int number_length) {
+  DbfBuilder table(0x30, language_id);
+  table.Field("ID", 'N', 10)
+      .Field("CISLO", 'C', number_length)
+      .Field("VARSYM", 'C', 10)
+      .Field("DATUM", 'D', 8)
+      .Field("DATSPLAT", 'D', 8)
+      .Field("DATLIKV", 'D', 8)
+      .Field("KCCELKEM", 'N', 15, 2)
+      .Field("KCLIKV", 'N', 15, 2)
+      .Field("CMCELKEM", 'N', 15, 2)
+      .Field("ICO", 'C', 12)
+      .Field("DIC", 'C', 14);
+  return table;
+}
+
 void WriteInvoiceTable(const std::string& path, int records, int first_id) {
   DbfBuilder table;
   for (const char* field : {"ID", "CISLO", "VARSYM", "ICO", "DIC"}) table.Field(field, 'C', 10);

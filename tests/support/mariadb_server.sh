@@ -1,6 +1,9 @@
 #!/bin/sh
 # A private MariaDB server for the database tests.
-#   mariadb_server.sh start <folder>   fresh data folder, free loopback port, test database and users
+#   mariadb_server.sh start <folder> [option...]
+#                                      fresh data folder, free loopback port, test database and
+#                                      users; the options (--require-secure-transport=ON, ...)
+#                                      are added to the server's command line, a resume included
 #   mariadb_server.sh stop <folder>    stops the server started in <folder>
 #   mariadb_server.sh kill <folder>    kills it with SIGKILL, as a crash would; its data stays
 #   mariadb_server.sh resume <folder>  starts it again on its data and port after a kill
@@ -82,15 +85,21 @@ print(s.getsockname()[1])
 s.close()'
 }
 
-# Starts the server on the data folder and `port`, and waits until it answers.
+# Starts the server on the data folder and `port` with the options the start was given, and
+# waits until it answers.
 run_server() {
   mariadbd=$(find_tool mariadbd mysqld)
   client=$(find_tool mariadb mysql)
+  port=$1
+  set --
+  if [ -f "$folder/options" ]; then
+    while IFS= read -r option; do set -- "$@" "$option"; done <"$folder/options"
+  fi
   "$mariadbd" --no-defaults --user="$server_user" --datadir="$folder/data" --bind-address=127.0.0.1 \
-    --port="$1" --socket="$socket" --pid-file="$pid_file" --log-error="$folder/error.log" \
+    --port="$port" --socket="$socket" --pid-file="$pid_file" --log-error="$folder/error.log" \
     --tmpdir="$folder/tmp" \
     --local-infile=1 --skip-log-bin --innodb-buffer-pool-size=16M --innodb-log-file-size=8M \
-    --character-set-server=utf8mb4 >/dev/null 2>&1 &
+    --character-set-server=utf8mb4 "$@" >/dev/null 2>&1 &
   i=0
   until "$client" --no-defaults --socket="$socket" -uroot -e 'SELECT 1' >/dev/null 2>&1; do
     i=$((i + 1))
@@ -121,6 +130,9 @@ case "$action" in
     ;;
   start)
     stop_server
+    shift 2
+    : >"$folder/options"
+    for option in "$@"; do printf '%s\n' "$option" >>"$folder/options"; done
     install_db=$(find_tool mariadb-install-db mysql_install_db)
     client=$(find_tool mariadb mysql)
     # The empty system tables are made once and copied for every run: a fresh server in seconds.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/test_server.h"
 
@@ -10,8 +11,9 @@ namespace zered::test {
 // `folder` and stopped when the object goes. Other tests keep the fixture's server.
 class PrivateServer {
  public:
-  // Starts a fresh server; fails the test (Info().port stays 0) when it cannot.
-  explicit PrivateServer(std::string folder);
+  // Starts a fresh server, with `options` added to its command line; fails the test
+  // (Info().port stays 0) when it cannot.
+  explicit PrivateServer(std::string folder, std::vector<std::string> options = {});
   ~PrivateServer();
   PrivateServer(const PrivateServer&) = delete;
   PrivateServer& operator=(const PrivateServer&) = delete;
@@ -23,7 +25,7 @@ class PrivateServer {
   void Resume();
 
  private:
-  void Script(const char* action);
+  void Script(const char* action, const std::vector<std::string>& options = {});
 
   std::string folder_;
   TestServer info_;
