@@ -39,6 +39,7 @@ wine=/usr/lib/wine/wine64
 if [[ $skip_windows != 1 && -z ${DISPLAY:-} ]]; then exec xvfb-run -a "$0" "$@"; fi
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
+[[ $skip_windows == 1 ]] || windows_build=$(cd "$windows_build" && pwd)  # Wine wants an absolute prefix
 
 # --- build -----------------------------------------------------------------------------------
 if [[ ! -f $build/CMakeCache.txt ]] || ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then

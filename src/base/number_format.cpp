@@ -11,6 +11,16 @@ namespace {
 
 constexpr int kPrecision = 15;
 
+// std::nearbyint for a non-negative `x`, in the current rounding mode: adding 2^52 leaves no
+// bits below the units, so the sum is rounded to an integer as nearbyint rounds, and taking
+// 2^52 away again is exact; doubles from 2^52 up are integers already. MinGW's nearbyint saves
+// and restores the floating-point environment on every call, which weighed on every amount of
+// an export on Windows.
+double NearestInteger(double x) {
+  constexpr double kTwoTo52 = 4503599627370496.0;
+  return x < kTwoTo52 ? (x + kTwoTo52) - kTwoTo52 : x;
+}
+
 // Amounts carry at most a few decimals. For such a value the rounding to 15 significant
 // digits gives exactly the decimal n / 10^k that the double was read from, and integer
 // arithmetic finds it without printf's exact binary-to-decimal conversion, which would
@@ -25,7 +35,7 @@ size_t LayOutShortDecimal(double value, char decimal_separator, char (&buffer)[4
   const double magnitude = std::fabs(value);
   if (!(magnitude >= 1e-4 && magnitude < 1e15)) return 0;
   for (int k = 0; k < 5; ++k) {
-    const double scaled = std::nearbyint(magnitude * kScales[k]);
+    const double scaled = NearestInteger(magnitude * kScales[k]);
     if (scaled >= 1e15) return 0;
     if (scaled / kScales[k] != magnitude) continue;
     const auto digits = static_cast<uint64_t>(scaled);

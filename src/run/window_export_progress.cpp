@@ -4,6 +4,12 @@
 
 namespace zered {
 
+namespace {
+// A record takes a few microseconds, so the window is still asked within a fraction of a
+// millisecond of its time. Under Wine each reading of the clock is a call into its Unix side.
+constexpr unsigned kRecordsPerClockReading = 16;
+}  // namespace
+
 TWindowExportProgress::TWindowExportProgress(IRunWindow& window) : window_(window), pump_(window) {}
 
 void TWindowExportProgress::BeginTable(int record_count) {
@@ -13,7 +19,7 @@ void TWindowExportProgress::BeginTable(int record_count) {
 
 void TWindowExportProgress::AtRecord(int record_number) {
   window_.SetProgressPosition(record_number);
-  pump_.Pump();
+  if (++records_ % kRecordsPerClockReading == 0) pump_.Pump();
 }
 
 }  // namespace zered

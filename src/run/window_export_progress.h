@@ -8,7 +8,8 @@ namespace zered {
 class IRunWindow;
 
 // Shows a table walk on the window's progress bar and lets the window process its pending
-// messages while the walk goes on.
+// messages while the walk goes on. The bar follows every record; whether the window is due for
+// its messages is asked every few records, as reading the clock costs more than a record.
 class TWindowExportProgress : public IExportProgress {
  public:
   explicit TWindowExportProgress(IRunWindow& window);
@@ -19,6 +20,7 @@ class TWindowExportProgress : public IExportProgress {
  private:
   IRunWindow& window_;
   TMessagePump pump_;
+  unsigned records_ = 0;
 };
 
 }  // namespace zered

@@ -76,14 +76,6 @@ HFONT CreateCaptionFont(int dpi) {
   return CreateFontIndirectA(&font);
 }
 
-void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF color) {
-  if (right <= left || bottom <= top) return;
-  const RECT rect{left, top, right, bottom};
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(dc, &rect, brush);
-  DeleteObject(brush);
-}
-
 }  // namespace
 
 TProgressBar::TProgressBar()
@@ -93,6 +85,7 @@ TProgressBar::TProgressBar()
 
 TProgressBar::~TProgressBar() {
   if (window_ != nullptr) DestroyWindow(window_);
+  ReleaseImage();
   if (picture_ != nullptr) DeleteObject(picture_);
   if (caption_font_ != nullptr) DeleteObject(caption_font_);
 }
@@ -101,6 +94,11 @@ void TProgressBar::Create(HWND parent, int left, int top, int width, int height)
   RegisterBarClass(&TProgressBar::WindowProc);
   window_ = CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE, left, top, width, height,
                             parent, nullptr, GetModuleHandleA(nullptr), this);
+  RECT client{};
+  if (window_ != nullptr && GetClientRect(window_, &client)) {
+    width_ = client.right;
+    height_ = client.bottom;
+  }
 }
 
 LRESULT CALLBACK TProgressBar::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -112,6 +110,13 @@ LRESULT CALLBACK TProgressBar::WindowProc(HWND window, UINT message, WPARAM wpar
   switch (message) {
     case WM_ERASEBKGND:
       return 1;  // the paint covers everything; an erase first would flicker
+    case WM_SIZE:
+      if (bar != nullptr) {
+        bar->width_ = LOWORD(lparam);
+        bar->height_ = HIWORD(lparam);
+        bar->ReleaseImage();
+      }
+      break;
     case WM_PAINT:
       if (bar != nullptr) {
         bar->OnPaint();
@@ -145,6 +150,8 @@ void TProgressBar::SetVisible(bool visible) {
 
 void TProgressBar::SetDpi(int dpi) {
   if (dpi != dpi_) {
+    // The picture and the font are selected into the image's device contexts.
+    ReleaseImage();
     dpi_ = dpi;
     const int width = ScaleToDpi(kFillPictureWidth, dpi);
     const int height = ScaleToDpi(kFillPictureHeight, dpi);
@@ -163,73 +170,111 @@ void TProgressBar::SetDpi(int dpi) {
 int TProgressBar::FrameWidth() const { return std::max(1, dpi_ / kLayoutDpi); }
 
 TProgressBar::Appearance TProgressBar::CurrentAppearance() const {
-  RECT client{};
-  if (window_ != nullptr) GetClientRect(window_, &client);
   return {PercentDone(min_, max_, position_),
-          FilledExtent(min_, max_, position_, client.right - FrameWidth())};
+          FilledExtent(min_, max_, position_, width_ - FrameWidth())};
 }
 
 void TProgressBar::RangeChanged() {
-  if (window_ == nullptr || !IsWindowVisible(window_)) return;  // painted in full when shown
+  if (window_ == nullptr) return;
   if (ever_painted_ && CurrentAppearance() == painted_) return;
-  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  if (!IsWindowVisible(window_)) return;  // painted in full when shown
+  // Drawn at once on the bar's device context: an invalidation and its WM_PAINT would ask the
+  // window system for an update region, the caret and a visible region on every paint.
+  HDC dc = GetDC(window_);
+  if (dc == nullptr) return;
+  Paint(dc);
+  ReleaseDC(window_, dc);
 }
 
 void TProgressBar::OnPaint() {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window_, &paint);
-  RECT client{};
-  GetClientRect(window_, &client);
-  Render(dc, client.right, client.bottom);
+  Paint(dc);
   EndPaint(window_, &paint);
+}
+
+void TProgressBar::Paint(HDC target) {
+  Render(target);
   painted_ = CurrentAppearance();
   ever_painted_ = true;
   ++paint_count_;
 }
 
-void TProgressBar::Render(HDC target, int width, int height) const {
-  if (width <= 0 || height <= 0) return;
-  HDC image = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, width, height);
-  HGDIOBJ old_bitmap = SelectObject(image, bitmap);
+bool TProgressBar::PrepareImage(HDC target) {
+  if (image_ != nullptr) return true;
+  if (width_ <= 0 || height_ <= 0) return false;
+  image_ = CreateCompatibleDC(target);
+  image_bitmap_ = CreateCompatibleBitmap(target, width_, height_);
+  picture_dc_ = CreateCompatibleDC(target);
+  color_brush_ = CreateSolidBrush(kColor);
+  border_brush_ = CreateSolidBrush(kBorderColor);
+  if (image_ == nullptr || image_bitmap_ == nullptr || picture_dc_ == nullptr ||
+      color_brush_ == nullptr || border_brush_ == nullptr) {
+    ReleaseImage();
+    return false;
+  }
+  image_old_bitmap_ = SelectObject(image_, image_bitmap_);
+  if (picture_ != nullptr) picture_old_bitmap_ = SelectObject(picture_dc_, picture_);
+  // At 96 dpi the off-screen image's own default font, as the bar has always drawn its caption.
+  if (caption_font_ != nullptr) SelectObject(image_, caption_font_);
+  SetStretchBltMode(image_, COLORONCOLOR);
+  SetBkMode(image_, TRANSPARENT);
+  SetTextColor(image_, kCaptionColor);
+  return true;
+}
+
+void TProgressBar::ReleaseImage() {
+  if (picture_dc_ != nullptr) {
+    if (picture_old_bitmap_ != nullptr) SelectObject(picture_dc_, picture_old_bitmap_);
+    DeleteDC(picture_dc_);
+  }
+  // Deleting the device context lets go of the font and the bitmap selected into it.
+  if (image_ != nullptr) {
+    if (image_old_bitmap_ != nullptr) SelectObject(image_, image_old_bitmap_);
+    DeleteDC(image_);
+  }
+  if (image_bitmap_ != nullptr) DeleteObject(image_bitmap_);
+  if (color_brush_ != nullptr) DeleteObject(color_brush_);
+  if (border_brush_ != nullptr) DeleteObject(border_brush_);
+  image_ = nullptr;
+  image_bitmap_ = nullptr;
+  image_old_bitmap_ = nullptr;
+  picture_dc_ = nullptr;
+  picture_old_bitmap_ = nullptr;
+  color_brush_ = nullptr;
+  border_brush_ = nullptr;
+}
+
+void TProgressBar::Render(HDC target) {
+  if (!PrepareImage(target)) return;
+  const int width = width_;
+  const int height = height_;
 
   // Everything inside a frame `edge` pixels wide; at 96 dpi one pixel.
   const int edge = FrameWidth();
   int x = FilledExtent(min_, max_, position_, width - edge);
   if (x < edge) x = edge;
   if (picture_ != nullptr && x > edge && height > 2 * edge) {
-    HDC picture = CreateCompatibleDC(target);
-    HGDIOBJ old_picture = SelectObject(picture, picture_);
-    SetStretchBltMode(image, COLORONCOLOR);
-    StretchBlt(image, edge, edge, x - edge, height - 2 * edge, picture, 0, 0, picture_width_,
+    StretchBlt(image_, edge, edge, x - edge, height - 2 * edge, picture_dc_, 0, 0, picture_width_,
                picture_height_, SRCCOPY);
-    SelectObject(picture, old_picture);
-    DeleteDC(picture);
   }
-  Fill(image, x, edge, width - edge, height - edge, kColor);
+  if (width - edge > x && height - edge > edge) {
+    const RECT rest{x, edge, width - edge, height - edge};
+    FillRect(image_, &rest, color_brush_);
+  }
 
-  // At 96 dpi the off-screen image's own default font, as the bar has always drawn its caption.
-  HGDIOBJ old_font = caption_font_ != nullptr ? SelectObject(image, caption_font_) : nullptr;
   const std::string caption = std::to_string(PercentDone(min_, max_, position_)) + "%";
   SIZE extent{};
-  GetTextExtentPoint32A(image, caption.data(), static_cast<int>(caption.size()), &extent);
-  SetBkMode(image, TRANSPARENT);
-  SetTextColor(image, kCaptionColor);
-  TextOutA(image, (width - extent.cx) / 2, (height - extent.cy) / 2, caption.data(),
+  GetTextExtentPoint32A(image_, caption.data(), static_cast<int>(caption.size()), &extent);
+  TextOutA(image_, (width - extent.cx) / 2, (height - extent.cy) / 2, caption.data(),
            static_cast<int>(caption.size()));
-  if (old_font != nullptr) SelectObject(image, old_font);
 
-  HBRUSH border = CreateSolidBrush(kBorderColor);
   for (int ring = 0; ring < edge; ++ring) {
     const RECT frame{ring, ring, width - ring, height - ring};
-    FrameRect(image, &frame, border);
+    FrameRect(image_, &frame, border_brush_);
   }
-  DeleteObject(border);
 
-  BitBlt(target, 0, 0, width, height, image, 0, 0, SRCCOPY);
-  SelectObject(image, old_bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(image);
+  BitBlt(target, 0, 0, width, height, image_, 0, 0, SRCCOPY);
 }
 
 }  // namespace zered

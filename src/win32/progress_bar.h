@@ -11,6 +11,10 @@ namespace zered {
 // black in the middle. Min, Max and Position are stored exactly as set, in any order. Each
 // setter repaints before it returns when what the bar shows changes (caption, filled length),
 // and only then; a paint draws into an off-screen bitmap and copies it to the screen in one go.
+// A setter that changes nothing visible costs no call of the window system: a run sets the
+// position once per record. The repaint of a setter draws on the bar's own device context at
+// once; WM_PAINT draws what was uncovered. The off-screen bitmap and the GDI objects of a paint
+// are made once for the bar's size and DPI and kept.
 // Drawn for 96 dpi until SetDpi says otherwise: then the frame, the picture and the caption's
 // font are drawn at that DPI (the frame a whole number of pixels: one up to 191 dpi, two from 192).
 class TProgressBar {
@@ -50,9 +54,26 @@ class TProgressBar {
   int FrameWidth() const;
   void RangeChanged();
   void OnPaint();
-  void Render(HDC target, int width, int height) const;
+  // Draws the bar on `target`, the bar's own device context, and counts the paint.
+  void Paint(HDC target);
+  // The off-screen bitmap and the paint's GDI objects for the bar's size, made when missing.
+  bool PrepareImage(HDC target);
+  void ReleaseImage();
+  void Render(HDC target);
 
   HWND window_ = nullptr;
+  // The client area's size, kept from WM_SIZE.
+  int width_ = 0;
+  int height_ = 0;
+  // The off-screen image (null until the first paint, dropped when the size or DPI changes)
+  // and what a paint draws with.
+  HDC image_ = nullptr;
+  HBITMAP image_bitmap_ = nullptr;
+  HGDIOBJ image_old_bitmap_ = nullptr;
+  HDC picture_dc_ = nullptr;
+  HGDIOBJ picture_old_bitmap_ = nullptr;
+  HBRUSH color_brush_ = nullptr;
+  HBRUSH border_brush_ = nullptr;
   HBITMAP picture_ = nullptr;  // the fill picture: 13 x 10 at 96 dpi, scaled with the DPI
   int picture_width_ = 0;
   int picture_height_ = 0;

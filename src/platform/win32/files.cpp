@@ -35,11 +35,18 @@ std::optional<size_t> ReadRegion(HANDLE handle, const std::string& path, uint64_
     DWORD error = 0;
     const TLockedAttempt outcome = RetryWhileLocked(
         [&] {
-          OVERLAPPED at{};
-          at.Offset = static_cast<DWORD>(position);
-          at.OffsetHigh = static_cast<DWORD>(position >> 32);
+          // The handle is the object's own, so its file pointer may be moved for the read.
+          // ReadFile given the offset in an OVERLAPPED reads there in one call, but Wine sends
+          // every such call through its server (about 50 us, where a moved pointer and a plain
+          // ReadFile take 3 us); a table walk and the local file's transfer read block by block.
+          LARGE_INTEGER at;
+          at.QuadPart = static_cast<LONGLONG>(position);
           got = 0;
-          error = ::ReadFile(handle, out + done, piece, &got, &at) ? 0 : ::GetLastError();
+          if (!::SetFilePointerEx(handle, at, nullptr, FILE_BEGIN)) {
+            error = ::GetLastError();
+            return TLockedAttempt::kDone;
+          }
+          error = ::ReadFile(handle, out + done, piece, &got, nullptr) ? 0 : ::GetLastError();
           return error == ERROR_LOCK_VIOLATION ? TLockedAttempt::kLocked : TLockedAttempt::kDone;
         },
         lock_wait_limit);
