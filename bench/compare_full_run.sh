@@ -41,6 +41,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
+# shellcheck source=bench/run_log_block.sh
+. "$here/run_log_block.sh"
 records=${1:-500000}
 build=${2:-$root/build-bench10}
 repeat=${REPEAT:-3}
@@ -148,7 +150,7 @@ fail() {
 run_ours() {
   local folder=$1
   shift
-  local bin=$folder/bin log=$folder/bin/proto.txt before=0 start end status=0 block
+  local bin=$folder/bin log=$folder/bin/proto.txt before=0 start end status=0
   [[ -f $log ]] && before=$(wc -l <"$log")
   start=$(now)
   env QT_QPA_PLATFORM=offscreen LC_ALL="$locale_name" \
@@ -163,12 +165,7 @@ run_ours() {
       statement FROM mysql.slow_log ORDER BY start_time DESC LIMIT 14" >&2 || true
     fail "zered /A ended with status $status (124: still running after ${run_timeout}s, as a failed unattended run does)"
   fi
-  [[ -f $log ]] || fail "zered /A wrote no run log"
-  (($(wc -l <"$log") == before + 6)) || fail "zered /A did not append one six-line block to proto.txt"
-  block=$(tail -n 6 "$log" | tr -d '\r')
-  [[ $(sed -n 6p <<<"$block") == *" odeslano" ]] || fail "the run log's last line is not \"... odeslano\": $block"
-  run_in=$(sed -n 3p <<<"$block" | sed 's/.* IN: //')
-  run_out=$(sed -n 4p <<<"$block" | sed 's/.* OUT: //')
+  check_run_log_block "$log" "$before" || fail "zered /A left no whole run log block"
   (($(rows pohledavky) == run_in + run_out)) || fail "pohledavky does not hold the $((run_in + run_out)) records the run read"
   run_wall=$(elapsed "$start" "$end")
   run_send=$(elapsed "$(mtime "$bin/sa.txt")" "$(mtime "$log")")

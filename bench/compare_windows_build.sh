@@ -69,6 +69,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
+# shellcheck source=bench/run_log_block.sh
+. "$here/run_log_block.sh"
 small=${1:-1000}
 large=${2:-200000}
 build=${3:-$root/build-bench10}
@@ -274,7 +276,7 @@ server_seconds() {
 # complete: the whole process; sets result (wall), logged (up to proto.txt), ended (after it)
 # and server (the server's time for the script's statements).
 time_complete() {  # <side> <size>
-  local dir log before=0 start end status=0 block in out cmd
+  local dir log before=0 start end status=0 cmd
   dir=$(folder "$1" "$2" complete)
   program_command "$1"
   log=$dir/bin/proto.txt
@@ -286,14 +288,8 @@ time_complete() {  # <side> <size>
     >"$work/out.txt" 2>&1 || status=$?
   now end
   ((status == 0)) || { cat "$work/out.txt" >&2; fail "$1 complete run of $2 records ended with $status"; }
-  if [[ ! -f $log ]] || (($(wc -l <"$log") != before + 6)); then
-    fail "$1: no six-line block in proto.txt"
-  fi
-  block=$(tail -n 6 "$log" | tr -d '\r')
-  [[ $(sed -n 6p <<<"$block") == *" odeslano" ]] || fail "$1: the run log's block does not end in odeslano"
-  in=$(sed -n 3p <<<"$block" | sed 's/.* IN: //')
-  out=$(sed -n 4p <<<"$block" | sed 's/.* OUT: //')
-  (($(rows pohledavky) == in + out)) || fail "$1: pohledavky does not hold the $((in + out)) records read"
+  check_run_log_block "$log" "$before" || fail "$1 complete run of $2 records left no whole run log block"
+  (($(rows pohledavky) == run_in + run_out)) || fail "$1: pohledavky does not hold the $((run_in + run_out)) records read"
   result=$(elapsed "$start" "$end")
   logged=$(elapsed "$start" "$(stat -c '%.6Y' "$log")")
   ended=$(elapsed "$(stat -c '%.6Y' "$log")" "$end")
