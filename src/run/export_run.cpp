@@ -27,6 +27,9 @@ const char kLoadingCaption[] = "načítám data";
 const char kSendingCaption[] = "odesílám na server";
 const char kDoneCaption[] = "hotovo";
 
+// The connection's own properties, before the TLS ones that the settings may add.
+TextLines ConnectionProperties() { return {"Codepage=cp1250", "Compress=yes"}; }
+
 }  // namespace
 
 struct TExportRun::RunState {
@@ -47,7 +50,7 @@ TExportRun::TExportRun(IRunWindow& window, TFormPlacement& storage,
   ZConnection1.SetPort(3306);
   ZConnection1.SetDatabase("velbor");
   ZConnection1.SetUser("root");
-  ZConnection1.SetProperties({"Codepage=cp1250", "Compress=yes"});
+  ZConnection1.SetProperties(ConnectionProperties());
   ZConnection1.SetAutoCommit(false);
   ZConnection1.SetSQLHourGlass(true);
 
@@ -207,7 +210,7 @@ void TExportRun::ReadConnectionSettings() {
   ZConnection1.SetUser(settings.user);
   ZConnection1.SetPassword(settings.password);
   ZConnection1.SetPort(settings.port);
-  TextLines properties = {"Codepage=cp1250", "Compress=yes"};
+  TextLines properties = ConnectionProperties();
   if (settings.ssl) {
     properties.push_back("MYSQL_SSL=yes");
     properties.push_back("MYSQL_SSL_CA=" + settings.ssl_ca);

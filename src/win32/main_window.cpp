@@ -394,13 +394,17 @@ void TMainWindow::OnDestroy() {
   PostQuitMessage(ExportRun.ExitCode());
 }
 
+void TMainWindow::Dispatch(MSG& message) {
+  if (TabKey(message)) return;
+  if (window_ != nullptr && IsDialogMessageA(window_, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+}
+
 int TMainWindow::RunMessageLoop() {
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (TabKey(message)) continue;
-    if (window_ != nullptr && IsDialogMessageA(window_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
+    Dispatch(message);
   }
   return static_cast<int>(message.wParam);
 }
@@ -422,10 +426,7 @@ void TMainWindow::ProcessMessages() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    if (TabKey(message)) continue;
-    if (window_ != nullptr && IsDialogMessageA(window_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
+    Dispatch(message);
   }
 }
 

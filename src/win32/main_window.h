@@ -72,6 +72,8 @@ class TMainWindow : public IRunWindow, public IFormStorageOwner {
   void RestoreFocus();
   // Moves the focus for a Tab key of `message`; false for any other message.
   bool TabKey(const MSG& message);
+  // Hands a message from the queue to the keyboard handling and then to its window.
+  void Dispatch(MSG& message);
   void OnClose();
   void OnDestroy();
   bool OnSetCursor();
