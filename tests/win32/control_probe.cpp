@@ -38,12 +38,10 @@ struct Controls {
   HWND send = nullptr;
 };
 
-Controls FindControls() {
+// The main window's controls as they are now; any of them null that is not there (yet).
+Controls ControlsNow() {
   Controls controls;
-  for (int i = 0; i < 300 && controls.main == nullptr; ++i) {
-    controls.main = FindWindowA("TForm1", nullptr);
-    if (controls.main == nullptr) Sleep(100);
-  }
+  controls.main = FindWindowA("TForm1", nullptr);
   if (controls.main == nullptr) return controls;
   for (HWND child = GetWindow(controls.main, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
@@ -51,6 +49,21 @@ Controls FindControls() {
     if (_stricmp(ClassOf(child).c_str(), "Edit") == 0) controls.field = child;
     if (id == kBrowseButtonId) controls.browse = child;
     if (id == kSendButtonId) controls.send = child;
+  }
+  return controls;
+}
+
+// The main window and its controls once the window is shown: the window exists, and can be
+// found, while it is still creating its controls.
+Controls FindControls() {
+  Controls controls;
+  for (int i = 0; i < 300; ++i) {
+    controls = ControlsNow();
+    if (controls.main != nullptr && controls.field != nullptr && controls.browse != nullptr &&
+        controls.send != nullptr && IsWindowVisible(controls.main)) {
+      return controls;
+    }
+    Sleep(100);
   }
   return controls;
 }
